@@ -1,0 +1,312 @@
+#include "console.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+namespace console {
+
+namespace {
+
+constexpr std::size_t kOutputBufferSize = 1 << 16;
+constexpr std::size_t kInputBufferSize = 1 << 16;
+
+// Writes all of `data` to `fd`; false on an error that retrying cannot mend.
+bool writeAll(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t written = ::write(fd, data, size);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += written;
+    size -= static_cast<std::size_t>(written);
+  }
+  return true;
+}
+
+// Output that cannot be written leaves standard error as the only place to say so.
+[[noreturn]] void writeFailed() {
+  const std::string line = std::string(kWriteError) + '\n';
+  (void)writeAll(STDERR_FILENO, line.data(), line.size());
+  std::_Exit(1);
+}
+
+char outputBuffer[kOutputBufferSize];
+std::size_t outputUsed = 0;
+
+bool isSpace(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool isDigit(int c) { return c >= '0' && c <= '9'; }
+
+}  // namespace
+
+Printer out;
+
+std::string_view formatReal(double value, char (&buffer)[32]) {
+  if (std::isnan(value)) return "nan";
+  if (value == 0) return "0";  // either sign
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value,
+                                    std::chars_format::general, 6);
+  return {buffer, result.ptr};
+}
+
+Printer& Printer::operator<<(std::string_view text) {
+  if (text.size() > kOutputBufferSize - outputUsed) {
+    flush();
+    if (text.size() > kOutputBufferSize) {
+      if (!writeAll(STDOUT_FILENO, text.data(), text.size())) writeFailed();
+      return *this;
+    }
+  }
+  std::memcpy(outputBuffer + outputUsed, text.data(), text.size());
+  outputUsed += text.size();
+  return *this;
+}
+
+Printer& Printer::operator<<(double value) {
+  char buffer[32];
+  return *this << formatReal(value, buffer);
+}
+
+Printer& Printer::operator<<(std::int64_t value) {
+  char buffer[24];
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+  return *this << std::string_view(buffer, result.ptr);
+}
+
+void Printer::flush() {
+  if (outputUsed == 0) return;
+  if (!writeAll(STDOUT_FILENO, outputBuffer, outputUsed)) writeFailed();
+  outputUsed = 0;
+}
+
+Input::Input(int fd, bool flushOutput)
+    : fd_(fd), flushOutput_(flushOutput), buffer_(new char[kInputBufferSize]) {}
+
+bool Input::refill() {
+  if (atEnd_) return false;
+  if (flushOutput_) out.flush();
+  for (;;) {
+    const ssize_t got = ::read(fd_, buffer_.get(), kInputBufferSize);
+    if (got > 0) {
+      pos_ = buffer_.get();
+      end_ = pos_ + got;
+      return true;
+    }
+    if (got < 0 && errno == EINTR) continue;
+    atEnd_ = true;  // end of data, or an error that leaves nothing more to read
+    return false;
+  }
+}
+
+bool Input::skipSpace() {
+  int c = peek();
+  while (isSpace(c)) {
+    advance();
+    c = peek();
+  }
+  return c != -1;
+}
+
+Read Input::word(std::string& word) {
+  if (!skipSpace()) return Read::end;
+  word.clear();
+  for (int c = peek(); c != -1 && !isSpace(c); c = peek()) {
+    word += static_cast<char>(c);
+    advance();
+  }
+  return Read::ok;
+}
+
+Read Input::number(std::int32_t& value) {
+  if (!skipSpace()) return Read::end;
+  int c = peek();
+  const bool negative = c == '-';
+  if (c == '+' || c == '-') {
+    advance();
+    c = peek();
+  }
+  if (!isDigit(c)) return Read::invalid;
+  // Every digit is taken, as `>>` takes them; past the limit the value only stays too large.
+  const std::uint64_t limit = negative ? 2147483648u : 2147483647u;
+  std::uint64_t magnitude = 0;
+  for (; isDigit(c); c = peek()) {
+    if (magnitude <= limit) magnitude = magnitude * 10 + static_cast<unsigned>(c - '0');
+    advance();
+  }
+  if (magnitude > limit) return Read::invalid;
+  value = static_cast<std::int32_t>(negative ? -static_cast<std::int64_t>(magnitude)
+                                             : static_cast<std::int64_t>(magnitude));
+  return Read::ok;
+}
+
+Read Input::number(float& value) {
+  if (!skipSpace()) return Read::end;
+  // Take the characters that `>>` takes for a float: a sign, digits with at most one decimal
+  // point, then an exponent (e or E, a sign, digits) once a digit has been seen. Leading zeros
+  // count as one.
+  token_.clear();
+  int c = peek();
+  if (c == '+' || c == '-') {
+    token_ += static_cast<char>(c);
+    advance();
+    c = peek();
+  }
+  bool digits = false;
+  while (c == '0') {
+    if (!digits) token_ += '0';
+    digits = true;
+    advance();
+    c = peek();
+  }
+  bool point = false;
+  bool exponent = false;
+  while (c != -1) {
+    if (c == '.' && !point && !exponent) {
+      point = true;
+    } else if (isDigit(c)) {
+      digits = true;
+    } else if ((c == 'e' || c == 'E') && !exponent && digits) {
+      exponent = true;
+      token_ += 'e';
+      advance();
+      c = peek();
+      if (c != '+' && c != '-') continue;
+    } else {
+      break;
+    }
+    token_ += static_cast<char>(c);
+    advance();
+    c = peek();
+  }
+  // The whole token must be a number ("1e" and "." are not); too large a magnitude is invalid,
+  // too small a one reads as what strtof makes of it, as with `>>`.
+  const char* first = token_.data();
+  const char* last = first + token_.size();
+  if (first != last && *first == '+') ++first;
+  const auto [end, error] = std::from_chars(first, last, value);
+  if (end != last) return Read::invalid;
+  if (error == std::errc::result_out_of_range) {
+    value = std::strtof(token_.c_str(), nullptr);
+    if (std::isinf(value)) return Read::invalid;
+  } else if (error != std::errc()) {
+    return Read::invalid;
+  }
+  return Read::ok;
+}
+
+void finish(int status) {
+  out.flush();
+  std::exit(status);
+}
+
+void fail(std::string_view message) {
+  out << message << '\n';
+  finish(1);
+}
+
+int run(void (&dialogue)()) {
+  // A closed pipe is a write error like any other, not a reason to die by a signal.
+  std::signal(SIGPIPE, SIG_IGN);
+  try {
+    dialogue();
+  } catch (const std::bad_alloc&) {
+    fail(kOutOfMemory);
+  }
+  out.flush();
+  return 0;
+}
+
+Input& keyboard() {
+  static Input input(STDIN_FILENO, true);
+  return input;
+}
+
+namespace {
+
+[[noreturn]] void failRead(Read result) {
+  if (result == Read::end) {
+    out << '\n';
+    fail(kEndOfInput);
+  }
+  fail(kInvalidNumber);
+}
+
+template <typename T>
+T askNumber() {
+  T value{};
+  const Read result = keyboard().number(value);
+  if (result != Read::ok) failRead(result);
+  return value;
+}
+
+}  // namespace
+
+std::string askWord() {
+  std::string word;
+  const Read result = keyboard().word(word);
+  if (result != Read::ok) failRead(result);
+  return word;
+}
+
+std::int32_t askInt() { return askNumber<std::int32_t>(); }
+
+float askFloat() { return askNumber<float>(); }
+
+bool chooseDataFile(std::string_view prompt) {
+  for (;;) {
+    out << "Fajlbol [F]\n"
+        << "Billentyurol [B]\n"
+        << prompt;
+    const std::string choice = askWord();
+    if (choice == "F" || choice == "f") return true;
+    if (choice == "B" || choice == "b") return false;
+  }
+}
+
+bool askRestart(std::string_view prompt) {
+  out << prompt;
+  std::string answer;
+  if (keyboard().word(answer) == Read::end) {
+    out << '\n';
+    return false;
+  }
+  return answer != "N" && answer != "n";
+}
+
+DataFile::~DataFile() { ::close(fd_); }
+
+std::int32_t DataFile::readInt() {
+  std::int32_t value = 0;
+  if (input_.number(value) != Read::ok) fail(kBadDataFile);
+  return value;
+}
+
+float DataFile::readFloat() {
+  float value = 0;
+  if (input_.number(value) != Read::ok) fail(kBadDataFile);
+  return value;
+}
+
+DataFile askDataFile() {
+  out << "Fajlnev: ";
+  const std::string name = askWord();
+  const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) fail(kFileNotFound);
+  struct stat status {};
+  if (::fstat(fd, &status) != 0 || S_ISDIR(status.st_mode)) {
+    ::close(fd);
+    fail(kFileNotFound);
+  }
+  return DataFile(fd);
+}
+
+}  // namespace console
