@@ -43,8 +43,12 @@ bool writeAll(int fd, const char* data, std::size_t size) {
 char outputBuffer[kOutputBufferSize];
 std::size_t outputUsed = 0;
 
-bool isSpace(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-bool isDigit(int c) { return c >= '0' && c <= '9'; }
+bool isSpace(int c) {
+  return c == ' ' || (c >= '\t' && c <= '\r');
+}
+bool isDigit(int c) {
+  return c >= '0' && c <= '9';
+}
 
 }  // namespace
 
@@ -53,8 +57,8 @@ Printer out;
 std::string_view formatReal(double value, char (&buffer)[32]) {
   if (std::isnan(value)) return "nan";
   if (value == 0) return "0";  // either sign
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value,
-                                    std::chars_format::general, 6);
+  const auto result =
+      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 6);
   return {buffer, result.ptr};
 }
 
@@ -257,9 +261,13 @@ std::string askWord() {
   return word;
 }
 
-std::int32_t askInt() { return askNumber<std::int32_t>(); }
+std::int32_t askInt() {
+  return askNumber<std::int32_t>();
+}
 
-float askFloat() { return askNumber<float>(); }
+float askFloat() {
+  return askNumber<float>();
+}
 
 bool chooseDataFile(std::string_view prompt) {
   for (;;) {
@@ -282,7 +290,9 @@ bool askRestart(std::string_view prompt) {
   return answer != "N" && answer != "n";
 }
 
-DataFile::~DataFile() { ::close(fd_); }
+DataFile::~DataFile() {
+  ::close(fd_);
+}
 
 std::int32_t DataFile::readInt() {
   std::int32_t value = 0;

@@ -36,8 +36,7 @@ class Printer {
   Printer& operator<<(double value);
   Printer& operator<<(std::int64_t value);
   template <std::integral T>
-    requires(!std::same_as<T, char> && !std::same_as<T, bool>)
-  Printer& operator<<(T value) {
+  requires(!std::same_as<T, char> && !std::same_as<T, bool>) Printer& operator<<(T value) {
     return *this << static_cast<std::int64_t>(value);
   }
   void flush();

@@ -26,9 +26,13 @@ class Komplex {
   friend Komplex operator*(const Komplex& x, const Komplex& y);
 };
 
-double GetA(Komplex z) { return z.a_; }
+double GetA(Komplex z) {
+  return z.a_;
+}
 
-double GetB(Komplex z) { return z.b_; }
+double GetB(Komplex z) {
+  return z.b_;
+}
 
 Komplex operator+(const Komplex& x, const Komplex& y) {
   Komplex sum;
@@ -113,4 +117,6 @@ void dialogue() {
 
 }  // namespace
 
-int main() { return console::run(dialogue); }
+int main() {
+  return console::run(dialogue);
+}

@@ -19,9 +19,7 @@ bool isPrime(std::int32_t n) {
 }
 
 void dialogue() {
-  out << "PRIMSZAMOK VIZSGALATA\n"
-      << '\n'
-      << "Szam: ";
+  out << "PRIMSZAMOK VIZSGALATA\n" << '\n' << "Szam: ";
   std::int32_t n = 0;
   const console::Read read = console::keyboard().number(n);
   out << '\n';
@@ -36,4 +34,6 @@ void dialogue() {
 
 }  // namespace
 
-int main() { return console::run(dialogue); }
+int main() {
+  return console::run(dialogue);
+}

@@ -74,4 +74,6 @@ void dialogue() {
 
 }  // namespace
 
-int main() { return console::run(dialogue); }
+int main() {
+  return console::run(dialogue);
+}

@@ -1,0 +1,236 @@
+// The console toolkit reads numbers as `>>` reads them and writes them as `<<` writes them;
+// these tests hold it to the standard streams over awkward and random cases.
+#include "console.hpp"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The bytes of `text` in an unnamed temporary file, to read from the start.
+class Source {
+ public:
+  explicit Source(const std::string& text) {
+    char name[] = "/tmp/console-test-XXXXXX";
+    fd_ = ::mkstemp(name);
+    EXPECT_GE(fd_, 0);
+    ::unlink(name);
+    EXPECT_EQ(::write(fd_, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    ::lseek(fd_, 0, SEEK_SET);
+  }
+  ~Source() { ::close(fd_); }
+  Source(const Source&) = delete;
+  Source& operator=(const Source&) = delete;
+  int fd() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+bool allSpace(const std::string& text) {
+  return text.find_first_not_of(" \t\n\v\f\r") == std::string::npos;
+}
+
+bool same(std::int32_t a, std::int32_t b) {
+  return a == b;
+}
+bool same(float a, float b) {
+  return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
+}
+
+// Reads one number of type T from `text` both ways, then the next word both ways.
+template <typename T>
+void expectSameAsStream(const std::string& text) {
+  SCOPED_TRACE("input: \"" + text + "\"");
+  std::istringstream stream(text);
+  T expected{};
+  stream >> expected;
+
+  Source source(text);
+  console::Input input(source.fd(), false);
+  T value{};
+  const console::Read read = input.number(value);
+
+  if (stream.fail()) {
+    EXPECT_EQ(read, allSpace(text) ? console::Read::end : console::Read::invalid);
+    return;
+  }
+  ASSERT_EQ(read, console::Read::ok);
+  EXPECT_TRUE(same(value, expected)) << value << " instead of " << expected;
+  std::string restExpected, rest;
+  stream >> restExpected;
+  if (input.word(rest) == console::Read::end) rest.clear();
+  EXPECT_EQ(rest, restExpected);
+}
+
+const std::vector<std::string> kAwkwardTokens = {
+    "",
+    " ",
+    "\n\t\v\f\r ",
+    "0",
+    "-0",
+    "+0",
+    "007",
+    "+5",
+    "-5",
+    "12abc",
+    "1.5",
+    "-",
+    "+",
+    "+-1",
+    "--1",
+    "- 1",
+    "2147483647",
+    "2147483648",
+    "-2147483648",
+    "-2147483649",
+    "99999999999999999999999",
+    "000000000000000000000000042",
+    "0x1A",
+    "1e5",
+    "1E+5",
+    "1e-5",
+    "1e",
+    "1e+",
+    "1e-x",
+    ".",
+    ".5",
+    "-.5",
+    "5.",
+    "1.2.3",
+    "1e5e6",
+    "1e5.5",
+    ".e5",
+    "0e",
+    "inf",
+    "nan",
+    "-inf",
+    "1e39",
+    "-1e39",
+    "3.4028235e38",
+    "3.4028236e38",
+    "3.40282357e38",
+    "1e-38",
+    "1e-45",
+    "1e-46",
+    "-1e-50",
+    "1e-400",
+    "0.000000000000000000000000000000000000000000001",
+    "123456789012345678901234567890",
+    "1,5",
+    "\n  -12\n",
+    "\t+.25e+2x",
+    "abc",
+    "E5",
+    "0.1f",
+};
+
+TEST(ConsoleInput, IntsReadLikeTheStreamOnAwkwardTokens) {
+  for (const std::string& token : kAwkwardTokens) expectSameAsStream<std::int32_t>(token);
+}
+
+TEST(ConsoleInput, FloatsReadLikeTheStreamOnAwkwardTokens) {
+  for (const std::string& token : kAwkwardTokens) expectSameAsStream<float>(token);
+}
+
+// Random strings over the characters that matter to a number.
+TEST(ConsoleInput, NumbersReadLikeTheStreamOnRandomTokens) {
+  std::mt19937 random(20261215);
+  const std::string alphabet = "0123456789000+-..eE x\n";
+  std::uniform_int_distribution<std::size_t> length(0, 14);
+  std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
+  for (int i = 0; i < 20000; ++i) {
+    std::string token;
+    for (std::size_t n = length(random); n > 0; --n) token += alphabet[pick(random)];
+    expectSameAsStream<std::int32_t>(token);
+    expectSameAsStream<float>(token);
+  }
+}
+
+// Random values written in many ways, over the whole range of each type.
+TEST(ConsoleInput, NumbersReadLikeTheStreamOnRandomValues) {
+  std::mt19937 random(42);
+  std::uniform_int_distribution<std::int64_t> whole(-3'000'000'000, 3'000'000'000);
+  std::uniform_int_distribution<std::uint32_t> bits;
+  std::uniform_int_distribution<int> digits(1, 12);
+  for (int i = 0; i < 20000; ++i) {
+    expectSameAsStream<std::int32_t>(std::to_string(whole(random)));
+    const float f = std::bit_cast<float>(bits(random));
+    std::ostringstream text;
+    text.precision(digits(random));
+    text << (i % 2 ? std::scientific : std::defaultfloat) << static_cast<double>(f) * 1.0000001;
+    expectSameAsStream<float>(text.str());
+  }
+}
+
+TEST(ConsoleInput, WordsAreSeparatedByAnyWhitespace) {
+  Source source(" \tegy\nketto\r\n  harom");
+  console::Input input(source.fd(), false);
+  std::string word;
+  for (const char* expected : {"egy", "ketto", "harom"}) {
+    ASSERT_EQ(input.word(word), console::Read::ok);
+    EXPECT_EQ(word, expected);
+  }
+  EXPECT_EQ(input.word(word), console::Read::end);
+}
+
+TEST(ConsoleInput, TokensMayCrossTheReadBuffer) {
+  std::string text(70000, ' ');
+  text += "123456 -0.125";
+  Source source(text);
+  console::Input input(source.fd(), false);
+  std::int32_t n = 0;
+  float f = 0;
+  ASSERT_EQ(input.number(n), console::Read::ok);
+  ASSERT_EQ(input.number(f), console::Read::ok);
+  EXPECT_EQ(n, 123456);
+  EXPECT_EQ(f, -0.125f);
+}
+
+std::string format(double value) {
+  char buffer[32];
+  return std::string(console::formatReal(value, buffer));
+}
+
+std::string streamText(double value) {
+  std::ostringstream text;
+  text << value;
+  return text.str();
+}
+
+TEST(ConsoleFormat, RealsAsTheDefaultStreamWritesThem) {
+  for (const double value :
+       {3.0, -4.0, 0.5, 0.0001, 0.00001, 999999.0, 1e6, 1234567.0, -2.5, 0.125, 1e300, -1e-300,
+        4.9e-324, 1.7976931348623157e308, -123.4567f * 1.0, 0.1f * 1.0}) {
+    EXPECT_EQ(format(value), streamText(value));
+  }
+  std::mt19937_64 random(7);
+  std::uniform_int_distribution<std::uint64_t> bits;
+  for (int i = 0; i < 100000; ++i) {
+    const double value = std::bit_cast<double>(bits(random));
+    if (std::isfinite(value)) {
+      EXPECT_EQ(format(value), streamText(value));
+    }
+  }
+}
+
+TEST(ConsoleFormat, ZeroHasNoSignAndNonFiniteValuesHaveFixedText) {
+  EXPECT_EQ(format(-0.0), "0");
+  EXPECT_EQ(format(0.0), "0");
+  EXPECT_EQ(format(std::numeric_limits<double>::infinity()), "inf");
+  EXPECT_EQ(format(-std::numeric_limits<double>::infinity()), "-inf");
+  EXPECT_EQ(format(std::numeric_limits<double>::quiet_NaN()), "nan");
+  EXPECT_EQ(format(-std::numeric_limits<double>::quiet_NaN()), "nan");
+}
+
+}  // namespace

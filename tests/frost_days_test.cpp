@@ -1,0 +1,169 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "harness.hpp"
+
+namespace {
+
+using harness::Case;
+
+const std::string kProgram = harness::program("frost-days");
+
+const std::string kTitle = "ADATOK BEOLVASASA\n";
+const std::string kMenu = "Fajlbol [F]\nBillentyurol [B]\n";
+const std::string kStart = kTitle + kMenu;
+const std::string kCount = "Napok szama (1-365): ";
+const std::string kRestart = "Futtassam ujra (I/N)? ";
+const std::string kNoFrost = "Nem volt fagypont alatti homerseklet.\n" + kRestart;
+const std::string kBadFile = "HIBA: Hibas vagy hianyos adatfajl!\n";
+
+std::string prompts(int count) {
+  std::string text;
+  for (int k = 1; k <= count; ++k) text += std::to_string(k) + ". napi homerseklet: ";
+  return text;
+}
+
+std::string warmest(int day, const std::string& temperature) {
+  return "Legmagasabb, fagypont alatti homerseklet napja: " + std::to_string(day) +
+         ".\nLegmagasabb, fagypont alatti homerseklet: " + temperature + " fok.\n" + kRestart;
+}
+
+std::string keyboardRun(int count, const std::string& result) {
+  return kStart + kCount + prompts(count) + result;
+}
+
+// The file branch echoes the count and every day as the value stored.
+std::string fileEcho(const std::vector<std::string>& days) {
+  std::string text = kStart + "Fajlnev: Napok szama: " + std::to_string(days.size()) + "\n";
+  for (std::size_t i = 0; i < days.size(); ++i) {
+    text += std::to_string(i + 1) + ". napi homerseklet: " + days[i] + "\n";
+  }
+  return text;
+}
+
+// The keyboard answers for `count` days: day 1 at -1, every other day at 1.
+std::string keyboardDays(int count) {
+  std::string text = "b " + std::to_string(count) + " -1";
+  for (int i = 1; i < count; ++i) text += " 1";
+  return text + " n";
+}
+
+std::string thousandDays() {
+  std::string text = "1000";
+  for (int i = 1; i <= 1000; ++i) text += " " + std::to_string(i % 7 == 0 ? -i : i);
+  return text;
+}
+
+std::vector<std::string> thousandDaysEcho() {
+  std::vector<std::string> days;
+  for (int i = 1; i <= 1000; ++i) days.push_back(std::to_string(i % 7 == 0 ? -i : i));
+  return days;
+}
+
+const Case kCases[] = {
+    {"FileWorkedExample",
+     "f\nnapok.txt\nn\n",
+     fileEcho({"-3.5", "-1", "2", "-1"}) + warmest(4, "-1"),
+     0,
+     {{"napok.txt", "4\n-3.5\n-1\n2\n-1\n"}}},
+    {"KeyboardWarmestOfThree", "B 3 -5 -2 -7 N", keyboardRun(3, warmest(2, "-2"))},
+    {"LaterOfEqualDaysWins", "b 4 -3.5 -1 2 -1 n", keyboardRun(4, warmest(4, "-1"))},
+    {"AllEqualGivesLastDay", "b 3 -1 -1 -1 n", keyboardRun(3, warmest(3, "-1"))},
+    {"NoFrost", "b 3 0 3 0.5 n", keyboardRun(3, kNoFrost)},
+    {"NegativeZeroIsNoFrost",
+     "f d.txt n",
+     fileEcho({"0", "0"}) + kNoFrost,
+     0,
+     {{"d.txt", "2 -0 -1e-50"}}},
+    {"SmallMagnitudes", "b 1 -0.001 i b 1 -0.5 i b 1 -.00001 n",
+     keyboardRun(1, warmest(1, "-0.001")) + keyboardRun(1, warmest(1, "-0.5")) +
+         keyboardRun(1, warmest(1, "-1e-05"))},
+    {"SixSignificantDigits",
+     "f d.txt n",
+     fileEcho({"-0.1", "-123.457", "-12.25", "-1.23457e+06", "3.40282e+38"}) + warmest(1, "-0.1"),
+     0,
+     {{"d.txt", "5 -0.1 -123.4567 -12.25e0 -1234567 3.4028234e38"}}},
+    {"KeyboardDayLimit", keyboardDays(365), keyboardRun(365, warmest(1, "-1"))},
+    {"FileOfThousandDays",
+     "f d.txt n",
+     fileEcho(thousandDaysEcho()) + warmest(7, "-7"),
+     0,
+     {{"d.txt", thousandDays()}}},
+    {"NumbersAfterTheLastDayAreNotRead",
+     "f d.txt n",
+     fileEcho({"-2"}) + warmest(1, "-2"),
+     0,
+     {{"d.txt", "1 -2 -1 x"}}},
+    {"MenuRepeatsWithoutTitle", "x FF fajl b 1 -4 n",
+     kTitle + kMenu + kMenu + kMenu + kMenu + kCount + prompts(1) + warmest(1, "-4")},
+    {"OnlyNAndnStop", "b 1 -1 I b 1 -2 i b 1 -3 nem b 1 -4 n",
+     keyboardRun(1, warmest(1, "-1")) + keyboardRun(1, warmest(1, "-2")) +
+         keyboardRun(1, warmest(1, "-3")) + keyboardRun(1, warmest(1, "-4"))},
+    {"TypeAheadAnswersTheNextPrompts", "b 3\n-5 -2 -7\nn\n", keyboardRun(3, warmest(2, "-2"))},
+    {"SecondRunWithoutFrostForgetsTheFirst", "b 1 -1 I b 2 1 2 n",
+     keyboardRun(1, warmest(1, "-1")) + keyboardRun(2, kNoFrost)},
+    {"SecondRunColderThanTheFirstBest", "b 1 -1 I b 2 5 -9 n",
+     keyboardRun(1, warmest(1, "-1")) + keyboardRun(2, warmest(2, "-9"))},
+
+    {"KeyboardCountZero", "b 0", kStart + kCount + "Legalabb 1 nap kell!\n", 1},
+    {"KeyboardCountNegative", "b -5", kStart + kCount + "Legalabb 1 nap kell!\n", 1},
+    {"KeyboardCountAboveLimit", "b 366", kStart + kCount + "Legfeljebb 365 nap dolgozhato fel!\n",
+     1},
+    {"FileCountZero",
+     "f d.txt",
+     kStart + "Fajlnev: Napok szama: 0\nHibas adat!\n",
+     1,
+     {{"d.txt", "0"}}},
+    {"MissingFile", "f nincs.txt", kStart + "Fajlnev: A megadott fajlt nem talalom!\n", 1},
+
+    {"TemperatureOutOfFloatRange", "b 1 1e50",
+     kStart + kCount + prompts(1) + "HIBA: Ervenytelen szam!\n", 1},
+    {"TemperatureNotANumber", "b 1 hideg",
+     kStart + kCount + prompts(1) + "HIBA: Ervenytelen szam!\n", 1},
+    {"ExponentWithoutDigits", "b 1 -1e", kStart + kCount + prompts(1) + "HIBA: Ervenytelen szam!\n",
+     1},
+    {"FractionOfCountIsTheFirstDay", "b 2.5 -1 n", keyboardRun(2, warmest(2, "-1"))},
+    {"EndOfInputAtTemperature", "b 2 -1",
+     kStart + kCount + prompts(2) + "\nHIBA: Varatlanul veget ert a bemenet!\n", 1},
+    {"EndOfInputAtRestartEndsCleanly", "b 1 -1", keyboardRun(1, warmest(1, "-1")) + "\n"},
+
+    {"TemperatureOutOfRangeInFile",
+     "f d.txt",
+     kStart + "Fajlnev: Napok szama: 2\n1. napi homerseklet: -1\n" + kBadFile,
+     1,
+     {{"d.txt", "2 -1 -1e39"}}},
+    {"ShortFile",
+     "f d.txt",
+     kStart + "Fajlnev: Napok szama: 3\n1. napi homerseklet: -1\n" + kBadFile,
+     1,
+     {{"d.txt", "3 -1"}}},
+    {"FractionOfFileCountIsTheFirstDay",
+     "f d.txt",
+     kStart + "Fajlnev: Napok szama: 1\n1. napi homerseklet: 0.5\n" + kNoFrost + "\n",
+     0,
+     {{"d.txt", "1.5"}}},
+};
+
+class FrostDays : public testing::TestWithParam<Case> {};
+
+TEST_P(FrostDays, Transcript) {
+  harness::expectTranscript(kProgram, GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(, FrostDays, testing::ValuesIn(kCases), harness::caseName);
+
+TEST(FrostDaysConsole, EveryPromptIsShownBeforeTheProgramWaits) {
+  const harness::Result result = harness::converse(kProgram, {
+                                                                 {kMenu, "b\n"},
+                                                                 {kCount, "2\n"},
+                                                                 {prompts(1), "-2.5\n"},
+                                                                 {prompts(2), "-2.5\n"},
+                                                                 {kRestart, "n\n"},
+                                                             });
+  ASSERT_FALSE(result.timedOut) << result.out;
+  EXPECT_EQ(result.out, keyboardRun(2, warmest(2, "-2.5")));
+  EXPECT_EQ(result.status, 0);
+}
+
+}  // namespace

@@ -1,0 +1,79 @@
+// Runs a built program as a real process: feeds its standard input, collects its standard
+// output and error and its exit status. Data files are written into a fresh folder that is the
+// program's working directory, so inputs name them plainly.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace harness {
+
+struct File {
+  std::string name;
+  std::string content;
+};
+
+struct Options {
+  std::vector<File> files;            // written into the working folder
+  std::vector<std::string> folders;   // made in the working folder
+  bool outputToDevFull = false;       // standard output on /dev/full
+  std::size_t addressSpaceLimit = 0;  // bytes; 0 for no limit
+  int timeoutSeconds = 30;
+};
+
+struct Result {
+  std::string out;
+  std::string err;
+  int status = -1;  // the exit status, or -1 when the process did not exit by itself
+  int signal = 0;   // the signal that ended it, if any
+  bool timedOut = false;
+};
+
+// The path of a program of this project in the build tree.
+std::string program(const std::string& name);
+
+// Runs `program` with all of `input` on its standard input, then end of input.
+Result run(const std::string& program, const std::string& input, const Options& options = {});
+
+// One turn of a conversation: wait until the output ends with `prompt`, then type `answer`.
+struct Step {
+  std::string prompt;
+  std::string answer;
+};
+
+// Runs `program` as a person at the keyboard would: each answer is sent only after its prompt
+// has appeared, so a prompt that is not flushed before the program waits makes it time out.
+Result converse(const std::string& program, const std::vector<Step>& steps,
+                const Options& options = {});
+
+// One row of a transcript table: what is typed, the data files, and what must come back.
+struct Case {
+  std::string name;
+  std::string input;
+  std::string out;
+  int status = 0;
+  std::vector<File> files = {};
+};
+
+// Runs the case and checks standard output byte for byte, the exit status, and that standard
+// error stays empty.
+void expectTranscript(const std::string& program, const Case& c);
+
+// For test names and failure messages.
+std::string caseName(const testing::TestParamInfo<Case>& info);
+void PrintTo(const Case& c, std::ostream* os);
+
+// Sanitizers reserve large address ranges and slow every process down; tests that limit the
+// address space or count on speed check this.
+constexpr bool kSanitized =
+#if defined(__SANITIZE_ADDRESS__)
+    true;
+#else
+    false;
+#endif
+
+}  // namespace harness

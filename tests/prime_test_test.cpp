@@ -1,0 +1,75 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "harness.hpp"
+
+namespace {
+
+using harness::Case;
+
+const std::string kProgram = harness::program("prime-test");
+
+const std::string kStart = "PRIMSZAMOK VIZSGALATA\n\nSzam: \n";
+const std::string kBelowOne =
+    "HIBA: Az 1-nel kisebb egesz szamok nem megengedettek!\n"
+    "Magyarul: Csak termeszetes szamokat fogadok el...\n";
+
+std::string answer(const std::string& n, bool prime) {
+  return kStart + "A(z) " + n + (prime ? " primszam.\n" : " nem primszam.\n");
+}
+
+const Case kCases[] = {
+    {"OneIsNotPrime", "1\n", answer("1", false)},
+    {"Two", "2\n", answer("2", true)},
+    {"Three", "3\n", answer("3", true)},
+    {"Four", "4\n", answer("4", false)},
+    {"Nine", "9\n", answer("9", false)},
+    {"LargestInt", "2147483647\n", answer("2147483647", true)},
+    {"SquareOfLargePrime", "2147117569\n", answer("2147117569", false)},  // 46337 squared
+    {"LargeEven", "2147483646\n", answer("2147483646", false)},
+    {"Zero", "0\n", kStart + kBelowOne, 1},
+    {"Negative", "-7\n", kStart + kBelowOne, 1},
+    {"SmallestInt", "-2147483648\n", kStart + kBelowOne, 1},
+    {"TrailingLettersAreNotRead", "12abc\n", answer("12", false)},
+    {"LeadingZerosAndSign", "+007\n", answer("7", true)},
+    {"BlanksAndEmptyLinesBeforeTheNumber", "  \n\n\t 13", answer("13", true)},
+    {"EndOfInput", "", kStart + "HIBA: Varatlanul veget ert a bemenet!\n", 1},
+    {"EndOfInputAfterBlanks", " \n ", kStart + "HIBA: Varatlanul veget ert a bemenet!\n", 1},
+    {"NotANumber", "het\n", kStart + "HIBA: Ervenytelen szam!\n", 1},
+    {"SignAlone", "- 5\n", kStart + "HIBA: Ervenytelen szam!\n", 1},
+    {"OutOfRange", "2147483648\n", kStart + "HIBA: Ervenytelen szam!\n", 1},
+};
+
+class PrimeTest : public testing::TestWithParam<Case> {};
+
+TEST_P(PrimeTest, Transcript) {
+  harness::expectTranscript(kProgram, GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(, PrimeTest, testing::ValuesIn(kCases), harness::caseName);
+
+TEST(PrimeTestConsole, PromptIsShownBeforeTheProgramWaits) {
+  const harness::Result result = harness::converse(kProgram, {{"Szam: ", "97\n"}});
+  ASSERT_FALSE(result.timedOut) << result.out;
+  EXPECT_EQ(result.out, answer("97", true));
+  EXPECT_EQ(result.status, 0);
+}
+
+// Every answer up to a bound agrees with a sieve of Eratosthenes.
+TEST(PrimeTestConsole, AgreesWithASieve) {
+  const int limit = harness::kSanitized ? 1'000 : 10'000;
+  std::vector<bool> composite(limit + 1, false);
+  composite[0] = composite[1] = true;
+  for (int p = 2; p * p <= limit; ++p) {
+    if (composite[p]) continue;
+    for (int m = p * p; m <= limit; m += p) composite[m] = true;
+  }
+  for (int n = 1; n <= limit; ++n) {
+    const harness::Result result = harness::run(kProgram, std::to_string(n));
+    ASSERT_EQ(result.out, answer(std::to_string(n), !composite[n])) << n;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,177 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "harness.hpp"
+
+namespace {
+
+using harness::Case;
+
+const std::string kProgram = harness::program("race-ledger");
+
+const std::string kTitle = "LOVERSENY-KONYVELES\nAdatok beolvasasa\n";
+const std::string kMenu = "Fajlbol [F]\nBillentyurol [B]\n";
+const std::string kStart = kTitle + kMenu;
+const std::string kCount = "Konyvelendo hetek szama: ";
+const std::string kRestart = "Futtassam ujra (I/N)? ";
+const std::string kBadFile = "HIBA: Hibas vagy hianyos adatfajl!\n";
+
+std::string prompts(int count) {
+  std::string text;
+  for (int k = 1; k <= count; ++k) text += std::to_string(k) + ". het eredmenye: ";
+  return text;
+}
+
+std::string best(long long week, long long balance) {
+  return "Legjobb anyagi helyzetunk: " + std::to_string(week) + ". het;\nEkkor osszesen " +
+         std::to_string(balance) + " Forintunk volt.\n" + kRestart;
+}
+
+std::string keyboardRun(int count, long long week, long long balance) {
+  return kStart + kCount + prompts(count) + best(week, balance);
+}
+
+// The file branch echoes the count and every week.
+std::string fileRun(const std::vector<long long>& weeks, long long week, long long balance) {
+  std::string text = kStart + "Fajlnev: Hetek szama: " + std::to_string(weeks.size()) + "\n";
+  for (std::size_t i = 0; i < weeks.size(); ++i) {
+    text += std::to_string(i + 1) + ". het eredmenye: " + std::to_string(weeks[i]) + "\n";
+  }
+  return text + best(week, balance);
+}
+
+std::string numbers(int count, const std::string& each) {
+  std::string text = std::to_string(count);
+  for (int i = 0; i < count; ++i) text += " " + each;
+  return text;
+}
+
+const Case kCases[] = {
+    {"KeyboardWorkedExample", "B\n3\n10\n-4\n4\nN\n", keyboardRun(3, 1, 10)},
+    {"FileWorkedExample",
+     "f\nhetek.txt\nN\n",
+     fileRun({10, -4, 4}, 1, 10),
+     0,
+     {{"hetek.txt", "3\n10\n-4\n4\n"}}},
+    {"OneLoss", "B 1 -7 N", keyboardRun(1, 1, -7)},
+    {"EarliestOfEqualBalancesWins", "b 3 10 -4 4 n", keyboardRun(3, 1, 10)},
+    {"LaterHigherBalanceWins", "b 2 -5 10 n", keyboardRun(2, 2, 5)},
+    {"AllLossesGiveWeekOne", "b 2 -5 -3 n", keyboardRun(2, 1, -5)},
+    {"AllZero", "b 3 0 0 0 n", keyboardRun(3, 1, 0)},
+    {"BalancesBeyond32Bits", "b 2 2000000000 2000000000 n", keyboardRun(2, 2, 4000000000)},
+    {"BalanceJustBeyond32Bits", "b 2 2147483647 1 n", keyboardRun(2, 2, 2147483648)},
+    {"LowestBalances", "b 2 -2147483648 -2147483648 n", keyboardRun(2, 1, -2147483648)},
+    {"KeyboardHundredWeeks", "b " + numbers(100, "1") + " n", keyboardRun(100, 100, 100)},
+    {"FileAboveHundredWeeks",
+     "f d.txt n",
+     fileRun(std::vector<long long>(150, -1), 1, -1),
+     0,
+     {{"d.txt", numbers(150, "-1")}}},
+    {"NumbersAfterTheLastWeekAreNotRead",
+     "f d.txt n",
+     fileRun({5, 6}, 2, 11),
+     0,
+     {{"d.txt", "2\n5\n6\n7 x"}}},
+    {"LayoutOfTheFileIsFree",
+     "f d.txt n",
+     fileRun({1, -2, 3}, 3, 2),
+     0,
+     {{"d.txt", "\t 3 1\n\n-2\t+3"}}},
+    {"MenuRepeatsWithoutTitle", "x Fajl FF b 1 5 n",
+     kTitle + kMenu + kMenu + kMenu + kMenu + kCount + prompts(1) + best(1, 5)},
+    {"OnlyNAndnStop", "b 1 1 I b 1 2 i b 1 3 Nem b 1 4 no b 1 5 nn b 1 6 n",
+     keyboardRun(1, 1, 1) + keyboardRun(1, 1, 2) + keyboardRun(1, 1, 3) + keyboardRun(1, 1, 4) +
+         keyboardRun(1, 1, 5) + keyboardRun(1, 1, 6)},
+    {"TypeAheadAnswersTheNextPrompts", "b 3\n10 -4 4\nN\n", keyboardRun(3, 1, 10)},
+    {"TwoRunsShareNothing",
+     "f d.txt I b 1 -3 n",
+     fileRun({7, 8}, 2, 15) + keyboardRun(1, 1, -3),
+     0,
+     {{"d.txt", "2 7 8"}}},
+
+    {"KeyboardCountZero", "b 0", kStart + kCount + "HIBA: Legalabb 1 napnak lennie kell!\n", 1},
+    {"KeyboardCountNegative", "b -3", kStart + kCount + "HIBA: Legalabb 1 napnak lennie kell!\n",
+     1},
+    {"KeyboardCountAboveHundred", "b 101",
+     kStart + kCount + "HIBA: Maximum 100 db het kezelheto!\n", 1},
+    {"FileCountZero",
+     "f d.txt",
+     kStart + "Fajlnev: Hetek szama: 0\nHibas adat!\n",
+     1,
+     {{"d.txt", "0 5"}}},
+    {"FileCountNegative",
+     "f d.txt",
+     kStart + "Fajlnev: Hetek szama: -2\nHibas adat!\n",
+     1,
+     {{"d.txt", "-2"}}},
+    {"MissingFile", "f nincs.txt", kStart + "Fajlnev: A megadott fajlt nem talalom!\n", 1},
+
+    {"SignsAndLeadingZeros", "b +2 007 -0 n", keyboardRun(2, 1, 7)},
+    {"LettersAfterANumberAreTheNextWord", "b 1 12abc",
+     keyboardRun(1, 1, 12) + kStart + "\nHIBA: Varatlanul veget ert a bemenet!\n", 1},
+    {"WeekNotANumber", "b 2 5 nyert", kStart + kCount + prompts(2) + "HIBA: Ervenytelen szam!\n",
+     1},
+    {"WeekOutOfRange", "b 1 -2147483649",
+     kStart + kCount + prompts(1) + "HIBA: Ervenytelen szam!\n", 1},
+    {"EndOfInputAtMenu", "x", kStart + kMenu + "\nHIBA: Varatlanul veget ert a bemenet!\n", 1},
+    {"EndOfInputAtWeek", "b 2 5",
+     kStart + kCount + prompts(2) + "\nHIBA: Varatlanul veget ert a bemenet!\n", 1},
+    {"EndOfInputAtFileName", "f", kStart + "Fajlnev: \nHIBA: Varatlanul veget ert a bemenet!\n", 1},
+    {"EndOfInputAtRestartEndsCleanly", "b 1 5", keyboardRun(1, 1, 5) + "\n"},
+
+    {"MissingCountInFile", "f d.txt", kStart + "Fajlnev: " + kBadFile, 1, {{"d.txt", "  \n"}}},
+    {"ShortFile",
+     "f d.txt",
+     kStart + "Fajlnev: Hetek szama: 3\n1. het eredmenye: 10\n2. het eredmenye: -4\n" + kBadFile,
+     1,
+     {{"d.txt", "3 10 -4"}}},
+    {"FileClaimsMoreThanItHolds",
+     "f d.txt",
+     kStart + "Fajlnev: Hetek szama: 2000000000\n1. het eredmenye: 1\n2. het eredmenye: 2\n" +
+         "3. het eredmenye: 3\n" + kBadFile,
+     1,
+     {{"d.txt", "2000000000 1 2 3"}}},
+    {"WordInFile",
+     "f d.txt",
+     kStart + "Fajlnev: Hetek szama: 2\n1. het eredmenye: 12\n" + kBadFile,
+     1,
+     {{"d.txt", "2 12abc"}}},
+};
+
+class RaceLedger : public testing::TestWithParam<Case> {};
+
+TEST_P(RaceLedger, Transcript) {
+  harness::expectTranscript(kProgram, GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(, RaceLedger, testing::ValuesIn(kCases), harness::caseName);
+
+TEST(RaceLedgerConsole, EveryPromptIsShownBeforeTheProgramWaits) {
+  const harness::Result result = harness::converse(kProgram,
+                                                   {
+                                                       {kMenu, "f\n"},
+                                                       {"Fajlnev: ", "d.txt\n"},
+                                                       {kRestart, "i\n"},
+                                                       {kMenu, "b\n"},
+                                                       {kCount, "2\n"},
+                                                       {prompts(1), "-5\n"},
+                                                       {prompts(2), "10\n"},
+                                                       {kRestart, "N\n"},
+                                                   },
+                                                   {.files = {{"d.txt", "1 3"}}});
+  ASSERT_FALSE(result.timedOut) << result.out;
+  EXPECT_EQ(result.out, fileRun({3}, 1, 3) + keyboardRun(2, 2, 5));
+  EXPECT_EQ(result.status, 0);
+}
+
+TEST(RaceLedgerConsole, MemoryFollowsTheWeeksRead) {
+  if (harness::kSanitized) GTEST_SKIP() << "sanitizers need the address space";
+  const harness::Result result =
+      harness::run(kProgram, "f d.txt",
+                   {.files = {{"d.txt", "2000000000 1 2 3"}}, .addressSpaceLimit = 64 << 20});
+  EXPECT_TRUE(result.out.ends_with("3. het eredmenye: 3\n" + kBadFile)) << result.out;
+  EXPECT_EQ(result.status, 1);
+}
+
+}  // namespace
