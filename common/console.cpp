@@ -63,6 +63,7 @@ std::string_view formatReal(double value, char (&buffer)[32]) {
 }
 
 Printer& Printer::operator<<(std::string_view text) {
+  if (text.empty()) return *this;
   if (text.size() > kOutputBufferSize - outputUsed) {
     flush();
     if (text.size() > kOutputBufferSize) {
