@@ -2,7 +2,9 @@
 # Times the file dialogues of complex-array, race-ledger and frost-days beside mawk programs
 # that write the same bytes, and prime-test beside factor(1). Prints one table.
 #
-#   bench/run.sh [BUILD_DIR]      (default build/release; RUNS=5 runs of each, alternated)
+#   bench/run.sh [BUILD_DIR]      (default build/release)
+#
+# RUNS (default 5) runs of each command, alternated; SIZES and PROGRAMS narrow the table.
 #
 # Data files are generated with fixed seeds in a temporary folder and removed at the end.
 set -euo pipefail
@@ -49,7 +51,7 @@ median() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { print v[int(
 
 printf '%-14s %10s %12s %10s %7s %11s %10s\n' program entries "program ms" "mawk ms" ratio "peak MB" "stored MB"
 declare -A bytes=([complex-array]=16 [race-ledger]=4 [frost-days]=4)
-for program in complex-array race-ledger frost-days; do
+for program in ${PROGRAMS:-complex-array race-ledger frost-days}; do
   for n in "${sizes[@]}"; do
     data="$work/data.txt"
     generate "$program" "$n" "$data"

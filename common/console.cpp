@@ -16,7 +16,6 @@ namespace console {
 
 namespace {
 
-constexpr std::size_t kOutputBufferSize = 1 << 16;
 constexpr std::size_t kInputBufferSize = 1 << 16;
 
 // Writes all of `data` to `fd`; false on an error that retrying cannot mend.
@@ -40,9 +39,6 @@ bool writeAll(int fd, const char* data, std::size_t size) {
   std::_Exit(1);
 }
 
-char outputBuffer[kOutputBufferSize];
-std::size_t outputUsed = 0;
-
 bool isSpace(int c) {
   return c == ' ' || (c >= '\t' && c <= '\r');
 }
@@ -64,15 +60,15 @@ std::string_view formatReal(double value, char (&buffer)[32]) {
 
 Printer& Printer::operator<<(std::string_view text) {
   if (text.empty()) return *this;
-  if (text.size() > kOutputBufferSize - outputUsed) {
+  if (text.size() > kBufferSize - used_) {
     flush();
-    if (text.size() > kOutputBufferSize) {
+    if (text.size() > kBufferSize) {
       if (!writeAll(STDOUT_FILENO, text.data(), text.size())) writeFailed();
       return *this;
     }
   }
-  std::memcpy(outputBuffer + outputUsed, text.data(), text.size());
-  outputUsed += text.size();
+  std::memcpy(buffer_ + used_, text.data(), text.size());
+  used_ += text.size();
   return *this;
 }
 
@@ -88,9 +84,9 @@ Printer& Printer::operator<<(std::int64_t value) {
 }
 
 void Printer::flush() {
-  if (outputUsed == 0) return;
-  if (!writeAll(STDOUT_FILENO, outputBuffer, outputUsed)) writeFailed();
-  outputUsed = 0;
+  if (used_ == 0) return;
+  if (!writeAll(STDOUT_FILENO, buffer_, used_)) writeFailed();
+  used_ = 0;
 }
 
 Input::Input(int fd, bool flushOutput)
@@ -141,7 +137,7 @@ Read Input::number(std::int32_t& value) {
   }
   if (!isDigit(c)) return Read::invalid;
   // Every digit is taken, as `>>` takes them; past the limit the value only stays too large.
-  const std::uint64_t limit = negative ? 2147483648u : 2147483647u;
+  const std::uint64_t limit = negative ? 2147483648U : 2147483647U;
   std::uint64_t magnitude = 0;
   for (; isDigit(c); c = peek()) {
     if (magnitude <= limit) magnitude = magnitude * 10 + static_cast<unsigned>(c - '0');
@@ -153,11 +149,10 @@ Read Input::number(std::int32_t& value) {
   return Read::ok;
 }
 
-Read Input::number(float& value) {
-  if (!skipSpace()) return Read::end;
-  // Take the characters that `>>` takes for a float: a sign, digits with at most one decimal
-  // point, then an exponent (e or E, a sign, digits) once a digit has been seen. Leading zeros
-  // count as one.
+// Takes the characters that `>>` takes for a float into token_: a sign, digits with at most one
+// decimal point, then an exponent (e or E, a sign, digits) once a digit has been seen. Leading
+// zeros count as one.
+void Input::takeFloatToken() {
   token_.clear();
   int c = peek();
   if (c == '+' || c == '-') {
@@ -192,6 +187,11 @@ Read Input::number(float& value) {
     advance();
     c = peek();
   }
+}
+
+Read Input::number(float& value) {
+  if (!skipSpace()) return Read::end;
+  takeFloatToken();
   // The whole token must be a number ("1e" and "." are not); too large a magnitude is invalid,
   // too small a one reads as what strtof makes of it, as with `>>`.
   const char* first = token_.data();

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <concepts>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -40,6 +41,11 @@ class Printer {
     return *this << static_cast<std::int64_t>(value);
   }
   void flush();
+
+ private:
+  static constexpr std::size_t kBufferSize = 1 << 16;
+  char buffer_[kBufferSize];
+  std::size_t used_ = 0;
 };
 
 extern Printer out;
@@ -64,6 +70,7 @@ class Input {
   void advance() { ++pos_; }
   bool refill();
   bool skipSpace();
+  void takeFloatToken();
 
   int fd_;
   bool flushOutput_;
