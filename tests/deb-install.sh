@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Makes the Debian package from a Release build, checks its man pages, installs it, runs each
+# program from PATH, finds each man page, removes the package and checks that nothing is left.
+# Needs root; CI runs it.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+programs=(complex-array race-ledger frost-days prime-test)
+
+for page in man/*.1; do
+  warnings=$(groff -ww -z -man "$page" 2>&1)
+  [ -z "$warnings" ] || { echo "deb: $page: $warnings" >&2; exit 1; }
+done
+
+cmake --workflow --preset release
+rm -f build/release/*.deb
+(cd build/release && cpack -G DEB)
+deb=$(ls build/release/data-exercises_*_*.deb)
+dpkg -i "$deb"
+files=$(dpkg -L data-exercises | while read -r path; do [ -f "$path" ] && echo "$path"; done)
+trap 'dpkg -r data-exercises > /dev/null 2>&1 || true' EXIT
+
+failed=0
+expect() {  # expect PROGRAM INPUT LINE: the program, found on PATH, writes LINE for INPUT
+  if [ "$(command -v "$1")" != "/usr/bin/$1" ] || ! printf '%s' "$2" | "$1" | grep -qxF "$3"; then
+    echo "deb: $1 from PATH did not write '$3'" >&2
+    failed=1
+  fi
+}
+docs=/usr/share/doc/data-exercises
+expect complex-array "f $docs/complex-array.txt n" "Tomb-szorzat: -15-29i"
+expect race-ledger "f $docs/race-ledger.txt n" "Ekkor osszesen 3000 Forintunk volt."
+expect frost-days "f $docs/frost-days.txt n" "Legmagasabb, fagypont alatti homerseklet: -1 fok."
+expect prime-test "2147483647" "A(z) 2147483647 primszam."
+for program in "${programs[@]}"; do
+  page=$(man -w "$program" 2>/dev/null || true)
+  [[ "$page" == /usr/share/man/man1/"$program".1* ]] || { echo "deb: no man page for $program" >&2; failed=1; }
+done
+
+dpkg -r data-exercises
+trap - EXIT
+for path in $files; do
+  [ ! -e "$path" ] || { echo "deb: $path is left after removal" >&2; failed=1; }
+done
+[ ! -e /usr/share/doc/data-exercises ] || { echo "deb: documentation folder left" >&2; failed=1; }
+[ "$failed" = 0 ] && echo "deb: package installs, runs from PATH and removes cleanly"
+exit "$failed"
