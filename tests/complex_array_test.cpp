@@ -100,6 +100,10 @@ const Case kCases[] = {
 
     {"KeyboardCountZero", "b 0", kStart + kCount + kTooFew, 1},
     {"KeyboardCountNegative", "b -5", kStart + kCount + kTooFew, 1},
+    {"KeyboardCountIsNotAllocatedUpFront", "b 2000000000 1 2",
+     kStart + kCount + prompts(1) +
+         "2. szam valos resze: \nHIBA: Varatlanul veget ert a bemenet!\n",
+     1},
     {"FileCountZero", "f d.txt", kStart + "Fajlnev: " + kTooFew, 1, {{"d.txt", "0 1 1"}}},
     {"FileCountNegative", "f d.txt", kStart + "Fajlnev: " + kTooFew, 1, {{"d.txt", "-3"}}},
     {"MissingFile", "f nincs.txt", kStart + "Fajlnev: A megadott fajlt nem talalom!\n", 1},
