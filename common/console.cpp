@@ -34,8 +34,8 @@ bool writeAll(int fd, const char* data, std::size_t size) {
 
 // Output that cannot be written leaves standard error as the only place to say so.
 [[noreturn]] void writeFailed() {
-  const std::string line = std::string(kWriteError) + '\n';
-  (void)writeAll(STDERR_FILENO, line.data(), line.size());
+  (void)writeAll(STDERR_FILENO, kWriteError.data(), kWriteError.size());
+  (void)writeAll(STDERR_FILENO, "\n", 1);
   std::_Exit(1);
 }
 

@@ -20,7 +20,8 @@ CC=afl-clang-fast CXX=afl-clang-fast++ AFL_USE_ASAN=1 AFL_USE_UBSAN=1 \
   -DSTATIC_CXX_RUNTIME=OFF -DCMAKE_COMPILE_WARNING_AS_ERROR=OFF > /dev/null
 AFL_USE_ASAN=1 AFL_USE_UBSAN=1 cmake --build build/fuzz -j "$(nproc)" > /dev/null
 
-export AFL_SKIP_CPUFREQ=1 AFL_I_DONT_CARE_ABOUT_MISSING_CRASHES=1 AFL_NO_UI=1
+# A second run goes on from the corpus of the first.
+export AFL_SKIP_CPUFREQ=1 AFL_I_DONT_CARE_ABOUT_MISSING_CRASHES=1 AFL_NO_UI=1 AFL_AUTORESUME=1
 for program in "${programs[@]}"; do
   out=build/fuzz-out/$program
   mkdir -p "$out/work/mappa"
