@@ -103,7 +103,7 @@ class Process {
   // Sends `text` (or closes standard input after it, with `close`) while collecting output,
   // until `done` holds for the output so far or the deadline passes. False on the deadline.
   template <typename Done>
-  bool pump(std::string text, bool close, Done done) {
+  bool pump(const std::string& text, bool close, Done done) {
     std::size_t sent = 0;
     for (;;) {
       if (sent == text.size() && close && in_ >= 0) closeFd(in_);
