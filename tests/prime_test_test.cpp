@@ -57,19 +57,35 @@ TEST(PrimeTestConsole, PromptIsShownBeforeTheProgramWaits) {
   EXPECT_EQ(result.status, 0);
 }
 
-// Every answer up to a bound agrees with a sieve of Eratosthenes.
-TEST(PrimeTestConsole, AgreesWithASieve) {
-  const int limit = harness::kSanitized ? 1'000 : 10'000;
-  std::vector<bool> composite(limit + 1, false);
-  composite[0] = composite[1] = true;
-  for (int p = 2; p * p <= limit; ++p) {
-    if (composite[p]) continue;
-    for (int m = p * p; m <= limit; m += p) composite[m] = true;
+// Every answer up to 10,000 agrees with a sieve of Eratosthenes; the range is cut into blocks
+// that run as tests of their own, side by side. Sanitized processes start far slower, so there
+// each block checks only its first numbers.
+constexpr int kSieveLimit = 10'000;
+constexpr int kSieveBlocks = 4;
+
+std::vector<bool> sieve(int limit) {
+  std::vector<bool> prime(static_cast<std::size_t>(limit) + 1, true);
+  prime[0] = prime[1] = false;
+  for (std::size_t p = 2; p * p <= prime.size() - 1; ++p) {
+    if (!prime[p]) continue;
+    for (std::size_t m = p * p; m < prime.size(); m += p) prime[m] = false;
   }
-  for (int n = 1; n <= limit; ++n) {
+  return prime;
+}
+
+class PrimeTestSieve : public testing::TestWithParam<int> {};
+
+TEST_P(PrimeTestSieve, AgreesWithASieve) {
+  static const std::vector<bool> prime = sieve(kSieveLimit);
+  const int size = kSieveLimit / kSieveBlocks;
+  const int first = GetParam() * size + 1;
+  const int last = first + (harness::kSanitized ? size / 20 : size) - 1;
+  for (int n = first; n <= last; ++n) {
     const harness::Result result = harness::run(kProgram, std::to_string(n));
-    ASSERT_EQ(result.out, answer(std::to_string(n), !composite[n])) << n;
+    ASSERT_EQ(result.out, answer(std::to_string(n), prime[static_cast<std::size_t>(n)])) << n;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(, PrimeTestSieve, testing::Range(0, kSieveBlocks));
 
 }  // namespace
