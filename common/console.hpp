@@ -23,9 +23,8 @@ inline constexpr std::string_view kFileNotFound = "A megadott fajlt nem talalom!
 inline constexpr std::string_view kOutOfMemory = "HIBA: Nincs eleg memoria!";
 inline constexpr std::string_view kWriteError = "HIBA: A kimenet nem irhato!";
 
-// The text of a number as a stream in its default state writes it: integers in decimal, reals
-// in the general format with six significant digits. Negative zero is "0"; the non-finite
-// values are "inf", "-inf" and "nan".
+// The text of a real as a stream in its default state writes it: the general format with six
+// significant digits. Negative zero is "0"; the non-finite values are "inf", "-inf" and "nan".
 std::string_view formatReal(double value, char (&buffer)[32]);
 
 // Buffered standard output. A failed write ends the process with status 1 and one line on
