@@ -5,7 +5,7 @@
 #include <iterator>
 #include <string_view>
 
-#include "console.hpp"
+#include "dialogue.hpp"
 
 using console::out;
 

@@ -1,7 +1,7 @@
 // prime-test: reads one whole number and says whether it is a prime.
 #include <cstdint>
 
-#include "console.hpp"
+#include "dialogue.hpp"
 
 using console::out;
 

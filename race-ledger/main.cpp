@@ -4,7 +4,7 @@
 #include <deque>
 #include <string>
 
-#include "console.hpp"
+#include "dialogue.hpp"
 
 using console::out;
 

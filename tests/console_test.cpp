@@ -1,7 +1,5 @@
 // The console toolkit reads numbers as `>>` reads them and writes them as `<<` writes them;
 // these tests hold it to the standard streams over awkward and random cases.
-#include "console.hpp"
-
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -14,6 +12,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "text.hpp"
 
 namespace {
 

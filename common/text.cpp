@@ -1,16 +1,11 @@
-#include "console.hpp"
+#include "text.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <new>
+
+#include "platform.hpp"
 
 namespace console {
 
@@ -18,24 +13,10 @@ namespace {
 
 constexpr std::size_t kInputBufferSize = 1 << 16;
 
-// Writes all of `data` to `fd`; false on an error that retrying cannot mend.
-bool writeAll(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t written = ::write(fd, data, size);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data += written;
-    size -= static_cast<std::size_t>(written);
-  }
-  return true;
-}
-
 // Output that cannot be written leaves standard error as the only place to say so.
 [[noreturn]] void writeFailed() {
-  (void)writeAll(STDERR_FILENO, kWriteError.data(), kWriteError.size());
-  (void)writeAll(STDERR_FILENO, "\n", 1);
+  (void)platform::writeAll(platform::kStandardError, kWriteError.data(), kWriteError.size());
+  (void)platform::writeAll(platform::kStandardError, "\n", 1);
   std::_Exit(1);
 }
 
@@ -63,7 +44,7 @@ Printer& Printer::operator<<(std::string_view text) {
   if (text.size() > kBufferSize - used_) {
     flush();
     if (text.size() > kBufferSize) {
-      if (!writeAll(STDOUT_FILENO, text.data(), text.size())) writeFailed();
+      if (!platform::writeAll(platform::kStandardOutput, text.data(), text.size())) writeFailed();
       return *this;
     }
   }
@@ -85,7 +66,7 @@ Printer& Printer::operator<<(std::int64_t value) {
 
 void Printer::flush() {
   if (used_ == 0) return;
-  if (!writeAll(STDOUT_FILENO, buffer_, used_)) writeFailed();
+  if (!platform::writeAll(platform::kStandardOutput, buffer_, used_)) writeFailed();
   used_ = 0;
 }
 
@@ -95,16 +76,21 @@ Input::Input(int fd, bool flushOutput)
 bool Input::refill() {
   if (atEnd_) return false;
   if (flushOutput_) out.flush();
-  for (;;) {
-    const ssize_t got = ::read(fd_, buffer_.get(), kInputBufferSize);
-    if (got > 0) {
-      pos_ = buffer_.get();
-      end_ = pos_ + got;
-      return true;
-    }
-    if (got < 0 && errno == EINTR) continue;
+  const std::ptrdiff_t got = platform::readSome(fd_, buffer_.get(), kInputBufferSize);
+  if (got <= 0) {
     atEnd_ = true;  // end of data, or an error that leaves nothing more to read
     return false;
+  }
+  pos_ = buffer_.get();
+  end_ = pos_ + got;
+  return true;
+}
+
+void Input::skipByteOrderMark() {
+  constexpr std::string_view kMark = "\xEF\xBB\xBF";
+  if (peek() != -1 &&
+      std::string_view(pos_, static_cast<std::size_t>(end_ - pos_)).starts_with(kMark)) {
+    pos_ += kMark.size();
   }
 }
 
@@ -206,118 +192,6 @@ Read Input::number(float& value) {
     return Read::invalid;
   }
   return Read::ok;
-}
-
-void finish(int status) {
-  out.flush();
-  std::exit(status);
-}
-
-void fail(std::string_view message) {
-  out << message << '\n';
-  finish(1);
-}
-
-int run(void (&dialogue)()) {
-  // A closed pipe is a write error like any other, not a reason to die by a signal.
-  std::signal(SIGPIPE, SIG_IGN);
-  try {
-    dialogue();
-  } catch (const std::bad_alloc&) {
-    fail(kOutOfMemory);
-  }
-  out.flush();
-  return 0;
-}
-
-Input& keyboard() {
-  static Input input(STDIN_FILENO, true);
-  return input;
-}
-
-namespace {
-
-[[noreturn]] void failRead(Read result) {
-  if (result == Read::end) {
-    out << '\n';
-    fail(kEndOfInput);
-  }
-  fail(kInvalidNumber);
-}
-
-template <typename T>
-T askNumber() {
-  T value{};
-  const Read result = keyboard().number(value);
-  if (result != Read::ok) failRead(result);
-  return value;
-}
-
-}  // namespace
-
-std::string askWord() {
-  std::string word;
-  const Read result = keyboard().word(word);
-  if (result != Read::ok) failRead(result);
-  return word;
-}
-
-std::int32_t askInt() {
-  return askNumber<std::int32_t>();
-}
-
-float askFloat() {
-  return askNumber<float>();
-}
-
-bool chooseDataFile(std::string_view prompt) {
-  for (;;) {
-    out << "Fajlbol [F]\n"
-        << "Billentyurol [B]\n"
-        << prompt;
-    const std::string choice = askWord();
-    if (choice == "F" || choice == "f") return true;
-    if (choice == "B" || choice == "b") return false;
-  }
-}
-
-bool askRestart(std::string_view prompt) {
-  out << prompt;
-  std::string answer;
-  if (keyboard().word(answer) == Read::end) {
-    out << '\n';
-    return false;
-  }
-  return answer != "N" && answer != "n";
-}
-
-DataFile::~DataFile() {
-  ::close(fd_);
-}
-
-std::int32_t DataFile::readInt() {
-  std::int32_t value = 0;
-  if (input_.number(value) != Read::ok) fail(kBadDataFile);
-  return value;
-}
-
-float DataFile::readFloat() {
-  float value = 0;
-  if (input_.number(value) != Read::ok) fail(kBadDataFile);
-  return value;
-}
-
-DataFile askDataFile() {
-  out << "Fajlnev: ";
-  const std::string name = askWord();
-  const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) fail(kFileNotFound);
-  struct stat status {};
-  if (::fstat(fd, &status) != 0 || S_ISDIR(status.st_mode)) {
-    ::close(fd);
-    fail(kFileNotFound);
-  }
-  return DataFile(fd);
 }
 
 }  // namespace console

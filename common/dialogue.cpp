@@ -1,0 +1,120 @@
+#include "dialogue.hpp"
+
+#include <cstdlib>
+#include <new>
+
+#include "platform.hpp"
+
+namespace console {
+
+void finish(int status) {
+  out.flush();
+  std::exit(status);
+}
+
+void fail(std::string_view message) {
+  out << message << '\n';
+  finish(1);
+}
+
+int run(void (&dialogue)()) {
+  platform::prepareProcess();
+  try {
+    dialogue();
+  } catch (const std::bad_alloc&) {
+    fail(kOutOfMemory);
+  }
+  out.flush();
+  return 0;
+}
+
+Input& keyboard() {
+  static Input input(platform::kStandardInput, true);
+  return input;
+}
+
+namespace {
+
+[[noreturn]] void failRead(Read result) {
+  if (result == Read::end) {
+    out << '\n';
+    fail(kEndOfInput);
+  }
+  fail(kInvalidNumber);
+}
+
+template <typename T>
+T askNumber() {
+  T value{};
+  const Read result = keyboard().number(value);
+  if (result != Read::ok) failRead(result);
+  return value;
+}
+
+}  // namespace
+
+std::string askWord() {
+  std::string word;
+  const Read result = keyboard().word(word);
+  if (result != Read::ok) failRead(result);
+  return word;
+}
+
+std::int32_t askInt() {
+  return askNumber<std::int32_t>();
+}
+
+float askFloat() {
+  return askNumber<float>();
+}
+
+bool chooseDataFile(std::string_view prompt) {
+  for (;;) {
+    out << "Fajlbol [F]\n"
+        << "Billentyurol [B]\n"
+        << prompt;
+    const std::string choice = askWord();
+    if (choice == "F" || choice == "f") return true;
+    if (choice == "B" || choice == "b") return false;
+  }
+}
+
+bool askRestart(std::string_view prompt) {
+  out << prompt;
+  std::string answer;
+  if (keyboard().word(answer) == Read::end) {
+    out << '\n';
+    return false;
+  }
+  return answer != "N" && answer != "n";
+}
+
+DataFile::DataFile(int fd) : fd_(fd), input_(fd, false) {
+  input_.skipByteOrderMark();
+}
+
+DataFile::~DataFile() {
+  platform::close(fd_);
+}
+
+std::int32_t DataFile::readInt() {
+  std::int32_t value = 0;
+  if (input_.number(value) != Read::ok) fail(kBadDataFile);
+  return value;
+}
+
+float DataFile::readFloat() {
+  float value = 0;
+  if (input_.number(value) != Read::ok) fail(kBadDataFile);
+  return value;
+}
+
+DataFile askDataFile() {
+  out << "Fajlnev: ";
+  const std::string name = askWord();
+  const int fd = platform::openForReading(name.c_str());
+  if (fd < 0) fail(kFileNotFound);
+  return DataFile(fd);
+}
+
+}  // namespace console

@@ -1,0 +1,69 @@
+// The dialogue steps that the programs share: checked questions at the keyboard, the source
+// menu, the restart question, data files, and the ways a program ends.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "text.hpp"
+
+namespace console {
+
+// Messages shared by all programs.
+inline constexpr std::string_view kEndOfInput = "HIBA: Varatlanul veget ert a bemenet!";
+inline constexpr std::string_view kInvalidNumber = "HIBA: Ervenytelen szam!";
+inline constexpr std::string_view kBadDataFile = "HIBA: Hibas vagy hianyos adatfajl!";
+inline constexpr std::string_view kFileNotFound = "A megadott fajlt nem talalom!";
+inline constexpr std::string_view kOutOfMemory = "HIBA: Nincs eleg memoria!";
+
+// Ends the process: flushes standard output and exits with `status`.
+[[noreturn]] void finish(int status);
+
+// Writes `message` and a line end, then ends the process with status 1.
+[[noreturn]] void fail(std::string_view message);
+
+// Runs a whole program: sets up the process, runs `dialogue`, reports running out of memory,
+// and flushes the output at the end. Returns the exit status for `main`.
+int run(void (&dialogue)());
+
+// Standard input, for a program that checks its reads itself.
+Input& keyboard();
+
+// Checked reads from standard input. End of input gives a line end and kEndOfInput, a word
+// that is not a number of the type kInvalidNumber; both end the process with status 1.
+std::string askWord();
+std::int32_t askInt();
+float askFloat();
+
+// The source menu: the two menu lines, then `prompt`, then one word; again until the word is
+// F, f, B or b. Returns true for the data file (F or f), false for the keyboard.
+bool chooseDataFile(std::string_view prompt = {});
+
+// Writes `prompt` and reads one word: false for exactly N or n, true for any other word. End
+// of input gives a line end and false.
+bool askRestart(std::string_view prompt);
+
+// A data file opened for reading; a byte-order mark at its start is skipped. Every read is
+// checked: a number that is missing, malformed or out of range ends the process with
+// kBadDataFile and status 1.
+class DataFile {
+ public:
+  explicit DataFile(int fd);
+  ~DataFile();
+  DataFile(const DataFile&) = delete;
+  DataFile& operator=(const DataFile&) = delete;
+
+  std::int32_t readInt();
+  float readFloat();
+
+ private:
+  int fd_;
+  Input input_;
+};
+
+// Asks for a file name with the prompt "Fajlnev: " and opens the file; if it cannot be read
+// (missing, unreadable, a folder), writes kFileNotFound and ends with status 1.
+DataFile askDataFile();
+
+}  // namespace console

@@ -1,0 +1,28 @@
+// The operating system's calls that the programs make, and nothing else. One source file per
+// platform implements them; every other file of the project is standard C++.
+#pragma once
+
+#include <cstddef>
+
+namespace platform {
+
+inline constexpr int kStandardInput = 0;
+inline constexpr int kStandardOutput = 1;
+inline constexpr int kStandardError = 2;
+
+// Sets up the process before the dialogue starts.
+void prepareProcess();
+
+// Reads at most `size` bytes: the count read, 0 at the end of the data, or -1 on an error
+// that retrying cannot mend.
+std::ptrdiff_t readSome(int fd, char* buffer, std::size_t size);
+
+// Writes all of `data`; false on an error that retrying cannot mend.
+bool writeAll(int fd, const char* data, std::size_t size);
+
+// Opens a file for reading; -1 when it is missing, unreadable or a folder.
+int openForReading(const char* name);
+
+void close(int fd);
+
+}  // namespace platform
