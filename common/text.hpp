@@ -4,11 +4,17 @@
 //
 // Output is buffered and flushed before every read from standard input and at every exit, so a
 // prompt is always on the screen when the program waits, without a write call per line.
+//
+// Data files of millions of numbers go through here, so the common cases take short paths: a
+// number that lies whole in the read buffer is parsed in place, and a whole or short value is
+// written by integer arithmetic. Everything else takes the general path, which gives the same
+// result.
 #pragma once
 
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -17,9 +23,41 @@ namespace console {
 
 inline constexpr std::string_view kWriteError = "HIBA: A kimenet nem irhato!";
 
-// The text of a real as a stream in its default state writes it: the general format with six
-// significant digits. Negative zero is "0"; the non-finite values are "inf", "-inf" and "nan".
+// The text of a number as a stream in its default state writes it: integers in plain decimal,
+// reals in the general format with six significant digits. A float is written as the double of
+// the same value. Negative zero is "0"; the non-finite values are "inf", "-inf" and "nan".
+// Each writes at `to`, which must have room for kMaxNumberText bytes, and returns the end.
+inline constexpr std::size_t kMaxNumberText = 24;
+char* putInt(char* to, std::int64_t value);
+char* putReal(char* to, double value);
+char* putReal(char* to, float value);
+
+// The same text, in `buffer`.
 std::string_view formatReal(double value, char (&buffer)[32]);
+
+// Copies a fixed text, such as the words of an echo line.
+template <std::size_t N>
+char* putText(char* to, const char (&text)[N]) {
+  std::memcpy(to, text, N - 1);
+  return to + N - 1;
+}
+
+// A count from 0 upward, kept as its decimal text: numbering millions of lines costs an
+// increment of the last digit each, not a conversion.
+class LineNumber {
+ public:
+  static constexpr std::size_t kRoom = 16;  // what put() needs at its target
+
+  void next();
+  char* put(char* to) const {
+    std::memcpy(to, digits_, kRoom);  // a fixed copy; what lies past the digits is overwritten
+    return to + size_;
+  }
+
+ private:
+  char digits_[kRoom] = {'0'};
+  std::size_t size_ = 1;
+};
 
 // Buffered standard output. A failed write ends the process with status 1 and kWriteError on
 // standard error.
@@ -28,15 +66,25 @@ class Printer {
   Printer& operator<<(std::string_view text);
   Printer& operator<<(char c) { return *this << std::string_view(&c, 1); }
   Printer& operator<<(double value);
+  Printer& operator<<(float value);
   Printer& operator<<(std::int64_t value);
   template <std::integral T>
   requires(!std::same_as<T, char> && !std::same_as<T, bool>) Printer& operator<<(T value) {
     return *this << static_cast<std::int64_t>(value);
   }
+
+  // Writing in place: room for `size` bytes at the returned pointer, then commit() with the end
+  // of what was written there.
+  char* reserve(std::size_t size) {
+    if (kBufferSize - used_ < size) flush();
+    return buffer_ + used_;
+  }
+  void commit(const char* end) { used_ = static_cast<std::size_t>(end - buffer_); }
+
   void flush();
 
  private:
-  static constexpr std::size_t kBufferSize = 1 << 16;
+  static constexpr std::size_t kBufferSize = 1 << 18;
   char buffer_[kBufferSize];
   std::size_t used_ = 0;
 };
@@ -51,8 +99,10 @@ enum class Read { ok, end, invalid };
 // "abc"). A number that does not fit its type is invalid.
 class Input {
  public:
+  static constexpr std::size_t kDefaultBufferSize = 1 << 18;
+
   // With `flushOutput`, standard output is flushed whenever the reader has to wait for data.
-  Input(int fd, bool flushOutput);
+  Input(int fd, bool flushOutput, std::size_t bufferSize = kDefaultBufferSize);
 
   Read word(std::string& word);
   Read number(std::int32_t& value);
@@ -66,10 +116,14 @@ class Input {
   void advance() { ++pos_; }
   bool refill();
   bool skipSpace();
+  Read readInt(std::int32_t& value);
+  Read readFloat(float& value);
   void takeFloatToken();
 
   int fd_;
   bool flushOutput_;
+  std::size_t bufferSize_;
+  static constexpr std::size_t kPadding = 16;  // a stop mark after the data, and room to look
   std::unique_ptr<char[]> buffer_;
   const char* pos_ = nullptr;
   const char* end_ = nullptr;

@@ -1,8 +1,7 @@
 // complex-array: reads an array of complex numbers with whole-number parts, from the keyboard
 // or a data file, and writes their sum and their product in the form a+bi.
+#include <cstddef>
 #include <cstdint>
-#include <deque>
-#include <iterator>
 #include <string_view>
 
 #include "dialogue.hpp"
@@ -48,69 +47,83 @@ Komplex operator*(const Komplex& x, const Komplex& y) {
   return product;
 }
 
-// Writes the number as a+bi; a negative imaginary part brings its own minus sign.
+// Writes the number as a+bi at `to`, which has room for kMaxKomplexText bytes; a negative
+// imaginary part brings its own minus sign.
+constexpr std::size_t kMaxKomplexText = 2 * console::kMaxNumberText + 2;
+char* PutNumber(char* to, Komplex z) {
+  to = console::putReal(to, GetA(z));
+  if (!(0 > GetB(z))) *to++ = '+';
+  to = console::putReal(to, GetB(z));
+  *to++ = 'i';
+  return to;
+}
+
+// Writes the number as a+bi to standard output.
 void GetNumber(Komplex z) {
-  out << GetA(z);
-  if (!(0 > GetB(z))) out << '+';
-  out << GetB(z) << 'i';
+  out.commit(PutNumber(out.reserve(kMaxKomplexText), z));
 }
 
 namespace {
 
 constexpr std::string_view kTooFew = "HIBA: Legalabb 1 elem kell!";
 
-using Array = std::deque<Komplex>;  // grows with the elements actually read
+// The sum and the product of the numbers read so far, taken in the order they are read.
+struct Totals {
+  Komplex sum;
+  Komplex product;
+  bool empty = true;
 
-Array readKeyboard() {
+  void add(const Komplex& z) {
+    sum = empty ? z : sum + z;
+    product = empty ? z : product * z;
+    empty = false;
+  }
+};
+
+Totals readKeyboard() {
   out << "Tomb elemszama: ";
   const std::int32_t count = console::askInt();
   if (count < 1) console::fail(kTooFew);
-  Array numbers;
+  Totals totals;
   for (std::int32_t i = 0; i < count; ++i) {
     Komplex z;
     out << i + 1 << ". szam valos resze: ";
     z.SetA(console::askInt());
     out << i + 1 << ". szam kepzetes resze: ";
     z.SetB(console::askInt());
-    numbers.push_back(z);
+    totals.add(z);
   }
-  return numbers;
+  return totals;
 }
 
-Array readDataFile() {
+// Each number read is echoed on a line of its own.
+Totals readDataFile() {
   console::DataFile file = console::askDataFile();
   const std::int32_t count = file.readInt();
   if (count < 1) console::fail(kTooFew);
-  Array numbers;
+  Totals totals;
   for (std::int32_t i = 0; i < count; ++i) {
     Komplex z;
     z.SetA(file.readInt());
     z.SetB(file.readInt());
-    numbers.push_back(z);
-    GetNumber(z);
-    out << '\n';
+    char* line = PutNumber(out.reserve(kMaxKomplexText + 1), z);
+    *line++ = '\n';
+    out.commit(line);
+    totals.add(z);
   }
-  return numbers;
+  return totals;
 }
 
 void dialogue() {
   do {
     out << "KOMPLEX SZAMOK KEPZESE\n"
         << "Feldolgozas:\n";
-    const Array numbers = console::chooseDataFile("Valasztas: ") ? readDataFile() : readKeyboard();
-
-    Komplex sum = numbers.front();
-    Komplex product = numbers.front();
-    for (auto z = std::next(numbers.begin()); z != numbers.end(); ++z) {
-      sum = sum + *z;
-      product = product * *z;
-    }
-
+    const Totals totals = console::chooseDataFile("Valasztas: ") ? readDataFile() : readKeyboard();
     out << "EREDMENYEK:\n"
         << "Tomb-osszeg: ";
-    GetNumber(sum);
+    GetNumber(totals.sum);
     out << "\nTomb-szorzat: ";
-    GetNumber(product);
+    GetNumber(totals.product);
     out << '\n';
   } while (console::askRestart("Ujrainditas (I/N): "));
 }

@@ -1,7 +1,7 @@
 // frost-days: reads daily temperatures, from the keyboard or a data file, and writes the day
 // with the highest temperature below freezing, with that temperature.
+#include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <string>
 
 #include "dialogue.hpp"
@@ -12,50 +12,58 @@ namespace {
 
 constexpr std::int32_t kMaxKeyboardDays = 365;
 
-using Temperatures = std::deque<float>;  // grows with the days actually read
+// The warmest day strictly below zero among the days read so far; of equal temperatures the
+// later day wins. A NaN is never below zero.
+struct FrostDay {
+  std::int64_t days = 0;
+  bool found = false;
+  std::int64_t day = 0;  // numbered from 1
+  float temperature = 0;
 
-Temperatures readKeyboard() {
+  void add(float t) {
+    ++days;
+    if (t < 0 && (!found || t >= temperature)) {
+      found = true;
+      day = days;
+      temperature = t;
+    }
+  }
+};
+
+FrostDay readKeyboard() {
   out << "Napok szama (1-" << kMaxKeyboardDays << "): ";
   const std::int32_t count = console::askInt();
   if (count < 1) console::fail("Legalabb 1 nap kell!");
   if (count > kMaxKeyboardDays) {
     console::fail("Legfeljebb " + std::to_string(kMaxKeyboardDays) + " nap dolgozhato fel!");
   }
-  Temperatures temperatures;
+  FrostDay warmest;
   for (std::int32_t i = 0; i < count; ++i) {
     out << i + 1 << ". napi homerseklet: ";
-    temperatures.push_back(console::askFloat());
+    warmest.add(console::askFloat());
   }
-  return temperatures;
+  return warmest;
 }
 
-Temperatures readDataFile() {
+// The count and each day read are echoed, a line each.
+FrostDay readDataFile() {
   console::DataFile file = console::askDataFile();
   const std::int32_t count = file.readInt();
   out << "Napok szama: " << count << '\n';
   if (count < 1) console::fail("Hibas adat!");
-  Temperatures temperatures;
-  for (std::int32_t i = 0; i < count; ++i) {
-    temperatures.push_back(file.readFloat());
-    out << i + 1 << ". napi homerseklet: " << temperatures.back() << '\n';
-  }
-  return temperatures;
-}
-
-struct FrostDay {
-  bool found = false;
-  std::int64_t day = 0;  // numbered from 1
-  float temperature = 0;
-};
-
-// The warmest day strictly below zero; of equal temperatures the later day wins. A NaN is
-// never below zero.
-FrostDay findWarmestFrostDay(const Temperatures& temperatures) {
+  constexpr char kWords[] = ". napi homerseklet: ";
+  constexpr std::size_t kMaxLine =
+      console::LineNumber::kRoom + sizeof kWords + console::kMaxNumberText + 1;
   FrostDay warmest;
-  std::int64_t day = 0;
-  for (const float t : temperatures) {
-    ++day;
-    if (t < 0 && (!warmest.found || t >= warmest.temperature)) warmest = {true, day, t};
+  console::LineNumber day;
+  for (std::int32_t i = 0; i < count; ++i) {
+    const float temperature = file.readFloat();
+    day.next();
+    char* line = day.put(out.reserve(kMaxLine));
+    line = console::putReal(console::putText(line, kWords), temperature);
+    *line++ = '\n';
+    out.commit(line);
+    warmest.add(temperature);
   }
   return warmest;
 }
@@ -63,8 +71,7 @@ FrostDay findWarmestFrostDay(const Temperatures& temperatures) {
 void dialogue() {
   do {
     out << "ADATOK BEOLVASASA\n";
-    const Temperatures temperatures = console::chooseDataFile() ? readDataFile() : readKeyboard();
-    const FrostDay warmest = findWarmestFrostDay(temperatures);
+    const FrostDay warmest = console::chooseDataFile() ? readDataFile() : readKeyboard();
     if (warmest.found) {
       out << "Legmagasabb, fagypont alatti homerseklet napja: " << warmest.day << ".\n"
           << "Legmagasabb, fagypont alatti homerseklet: " << warmest.temperature << " fok.\n";

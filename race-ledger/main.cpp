@@ -1,7 +1,7 @@
 // race-ledger: reads a bettor's weekly wins and losses, from the keyboard or a data file, and
 // writes the week after which the running balance was highest, with that balance.
+#include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <string>
 
 #include "dialogue.hpp"
@@ -12,63 +12,69 @@ namespace {
 
 constexpr std::int32_t kMaxKeyboardWeeks = 100;
 
-using Results = std::deque<std::int32_t>;  // grows with the weeks actually read
+// The running balance after each week read so far, and the earliest week with the highest of
+// them. The balance before the first week is no candidate, so a run of losses reports week 1.
+struct Ledger {
+  std::int64_t weeks = 0;
+  std::int64_t balance = 0;   // 64 bits: a sum of 32-bit results cannot overflow it
+  std::int64_t bestWeek = 0;  // numbered from 1
+  std::int64_t bestBalance = 0;
 
-Results readKeyboard() {
+  void add(std::int32_t result) {
+    ++weeks;
+    balance += result;
+    if (weeks == 1 || balance > bestBalance) {
+      bestWeek = weeks;
+      bestBalance = balance;
+    }
+  }
+};
+
+Ledger readKeyboard() {
   out << "Konyvelendo hetek szama: ";
   const std::int32_t count = console::askInt();
   if (count < 1) console::fail("HIBA: Legalabb 1 napnak lennie kell!");
   if (count > kMaxKeyboardWeeks) {
     console::fail("HIBA: Maximum " + std::to_string(kMaxKeyboardWeeks) + " db het kezelheto!");
   }
-  Results results;
+  Ledger ledger;
   for (std::int32_t i = 0; i < count; ++i) {
     out << i + 1 << ". het eredmenye: ";
-    results.push_back(console::askInt());
+    ledger.add(console::askInt());
   }
-  return results;
+  return ledger;
 }
 
-Results readDataFile() {
+// The count and each week read are echoed, a line each.
+Ledger readDataFile() {
   console::DataFile file = console::askDataFile();
   const std::int32_t count = file.readInt();
   out << "Hetek szama: " << count << '\n';
   if (count < 1) console::fail("Hibas adat!");
-  Results results;
+  constexpr char kWords[] = ". het eredmenye: ";
+  constexpr std::size_t kMaxLine =
+      console::LineNumber::kRoom + sizeof kWords + console::kMaxNumberText + 1;
+  Ledger ledger;
+  console::LineNumber week;
   for (std::int32_t i = 0; i < count; ++i) {
-    results.push_back(file.readInt());
-    out << i + 1 << ". het eredmenye: " << results.back() << '\n';
+    const std::int32_t result = file.readInt();
+    week.next();
+    char* line = week.put(out.reserve(kMaxLine));
+    line = console::putInt(console::putText(line, kWords), result);
+    *line++ = '\n';
+    out.commit(line);
+    ledger.add(result);
   }
-  return results;
-}
-
-struct BestWeek {
-  std::int64_t week = 0;     // numbered from 1
-  std::int64_t balance = 0;  // 64 bits: a sum of 32-bit results cannot overflow it
-};
-
-// The earliest week with the highest running balance. The balance before the first week is
-// no candidate, so a run of losses reports week 1.
-BestWeek findBestWeek(const Results& results) {
-  BestWeek best;
-  std::int64_t week = 0;
-  std::int64_t balance = 0;
-  for (const std::int32_t result : results) {
-    ++week;
-    balance += result;
-    if (week == 1 || balance > best.balance) best = {week, balance};
-  }
-  return best;
+  return ledger;
 }
 
 void dialogue() {
   do {
     out << "LOVERSENY-KONYVELES\n"
         << "Adatok beolvasasa\n";
-    const Results results = console::chooseDataFile() ? readDataFile() : readKeyboard();
-    const BestWeek best = findBestWeek(results);
-    out << "Legjobb anyagi helyzetunk: " << best.week << ". het;\n"
-        << "Ekkor osszesen " << best.balance << " Forintunk volt.\n";
+    const Ledger ledger = console::chooseDataFile() ? readDataFile() : readKeyboard();
+    out << "Legjobb anyagi helyzetunk: " << ledger.bestWeek << ". het;\n"
+        << "Ekkor osszesen " << ledger.bestBalance << " Forintunk volt.\n";
   } while (console::askRestart("Futtassam ujra (I/N)? "));
 }
 

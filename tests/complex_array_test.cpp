@@ -188,13 +188,10 @@ TEST(ComplexArrayConsole, MemoryFollowsTheElementsRead) {
 
 TEST(ComplexArrayConsole, RunningOutOfMemoryIsReported) {
   if (harness::kSanitized) GTEST_SKIP() << "sanitizers need the address space";
-  const int count = 3'000'000;  // 48 MB of elements
+  // Nothing is kept per element, so it takes a word longer than the memory left: a file name.
   const harness::Result result =
-      harness::run(kProgram, "f d.txt",
-                   {.files = {{"d.txt", std::to_string(count) + "\n" + repeat("1 1\n", count)}},
-                    .addressSpaceLimit = 40 << 20});
-  EXPECT_TRUE(result.out.ends_with("1+1i\nHIBA: Nincs eleg memoria!\n"))
-      << result.out.substr(0, 200);
+      harness::run(kProgram, "f " + std::string(60 << 20, 'x'), {.addressSpaceLimit = 40 << 20});
+  EXPECT_EQ(result.out, kStart + "Fajlnev: HIBA: Nincs eleg memoria!\n");
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.signal, 0);
 }

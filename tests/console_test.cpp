@@ -48,29 +48,35 @@ bool same(float a, float b) {
   return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
 }
 
-// Reads one number of type T from `text` both ways, then the next word both ways.
+// Reads one number of type T from `text` both ways, then the next word both ways. The reader
+// runs with buffers of a few bytes as well, so that numbers cross its refills.
 template <typename T>
 void expectSameAsStream(const std::string& text) {
   SCOPED_TRACE("input: \"" + text + "\"");
   std::istringstream stream(text);
   T expected{};
   stream >> expected;
+  std::string restExpected;
+  const bool failed = stream.fail();
+  if (!failed) stream >> restExpected;
 
-  Source source(text);
-  console::Input input(source.fd(), false);
-  T value{};
-  const console::Read read = input.number(value);
-
-  if (stream.fail()) {
-    EXPECT_EQ(read, allSpace(text) ? console::Read::end : console::Read::invalid);
-    return;
+  for (const std::size_t bufferSize : {console::Input::kDefaultBufferSize, std::size_t{1},
+                                       std::size_t{2}, std::size_t{3}, std::size_t{7}}) {
+    SCOPED_TRACE("buffer: " + std::to_string(bufferSize));
+    Source source(text);
+    console::Input input(source.fd(), false, bufferSize);
+    T value{};
+    const console::Read read = input.number(value);
+    if (failed) {
+      EXPECT_EQ(read, allSpace(text) ? console::Read::end : console::Read::invalid);
+      continue;
+    }
+    ASSERT_EQ(read, console::Read::ok);
+    EXPECT_TRUE(same(value, expected)) << value << " instead of " << expected;
+    std::string rest;
+    if (input.word(rest) == console::Read::end) rest.clear();
+    EXPECT_EQ(rest, restExpected);
   }
-  ASSERT_EQ(read, console::Read::ok);
-  EXPECT_TRUE(same(value, expected)) << value << " instead of " << expected;
-  std::string restExpected, rest;
-  stream >> restExpected;
-  if (input.word(rest) == console::Read::end) rest.clear();
-  EXPECT_EQ(rest, restExpected);
 }
 
 const std::vector<std::string> kAwkwardTokens = {
@@ -231,6 +237,77 @@ TEST(ConsoleFormat, ZeroHasNoSignAndNonFiniteValuesHaveFixedText) {
   EXPECT_EQ(format(-std::numeric_limits<double>::infinity()), "-inf");
   EXPECT_EQ(format(std::numeric_limits<double>::quiet_NaN()), "nan");
   EXPECT_EQ(format(-std::numeric_limits<double>::quiet_NaN()), "nan");
+}
+
+// Whole numbers take a path of their own: every one near the powers of ten and the rounding
+// ties, and random ones of every size.
+TEST(ConsoleFormat, WholeRealsAsTheDefaultStreamWritesThem) {
+  std::vector<double> values;
+  for (std::int64_t power = 1; power <= 1'000'000'000'000'000'000; power *= 10) {
+    for (std::int64_t v = power - 600; v <= power + 600; ++v)
+      values.push_back(static_cast<double>(v));
+    for (std::int64_t v = 2 * power + 5; v < 2 * power + 5000; v += 10) {
+      values.push_back(static_cast<double>(v));  // ties
+    }
+  }
+  std::mt19937_64 random(11);
+  std::uniform_int_distribution<std::int32_t> int32;
+  std::uniform_int_distribution<int> bits(1, 64);
+  for (int i = 0; i < 200000; ++i) {
+    values.push_back(int32(random));
+    values.push_back(std::ldexp(static_cast<double>(random() >> 11), bits(random) - 53));
+  }
+  for (const double value : {-2147483648.0, 2147483647.0, 9e18, 0x1p63, 0x1p64, 1.8e19, 1e20}) {
+    values.push_back(value);
+  }
+  for (const double value : values) {
+    if (value == 0) continue;
+    ASSERT_EQ(format(value), streamText(value)) << std::hexfloat << value;
+    ASSERT_EQ(format(-value), streamText(-value)) << std::hexfloat << -value;
+  }
+}
+
+std::string format(float value) {
+  char buffer[console::kMaxNumberText];
+  return {buffer, console::putReal(buffer, value)};
+}
+
+// Floats from 1e-4 to 1e6 take a path of their own too: random ones over all floats, and the
+// neighbours of every power of ten and of the short decimals.
+TEST(ConsoleFormat, FloatsAsTheirDoublesAreWritten) {
+  std::vector<float> values;
+  for (float power = 1e-6F; power < 1e8F; power *= 10) {
+    float up = power;
+    float down = power;
+    for (int i = 0; i < 2000; ++i) {
+      values.push_back(up);
+      values.push_back(down);
+      up = std::nextafter(up, 1e9F);
+      down = std::nextafter(down, 0.0F);
+    }
+  }
+  for (int hundredths = -100000; hundredths <= 100000; ++hundredths) {
+    values.push_back(static_cast<float>(hundredths) / 100);
+  }
+  std::mt19937 random(13);
+  std::uniform_int_distribution<std::uint32_t> bits;
+  for (int i = 0; i < 300000; ++i) values.push_back(std::bit_cast<float>(bits(random)));
+  for (const float value : values) {
+    if (std::isnan(value)) continue;
+    ASSERT_EQ(format(value), streamText(value == 0 ? 0.0 : static_cast<double>(value)))
+        << std::hexfloat << value;
+  }
+  EXPECT_EQ(format(std::numeric_limits<float>::quiet_NaN()), "nan");
+  EXPECT_EQ(format(-0.0F), "0");
+}
+
+TEST(ConsoleFormat, LineNumbersCountUp) {
+  console::LineNumber number;
+  char buffer[console::LineNumber::kRoom];
+  for (int n = 1; n <= 1'000'000; ++n) {
+    number.next();
+    ASSERT_EQ(std::string(buffer, number.put(buffer)), std::to_string(n));
+  }
 }
 
 }  // namespace
