@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Times the file dialogues of complex-array, race-ledger and frost-days beside mawk programs
-# that write the same bytes, and prime-test beside factor(1). Prints one table.
+# that write the same bytes, with the peak memory of each run and, from valgrind's callgrind on
+# a file of 100,000 entries, the instructions per entry; and prime-test beside factor(1).
 #
 #   bench/run.sh [BUILD_DIR]      (default build/release)
 #
@@ -12,7 +13,7 @@ cd "$(dirname "$0")/.."
 build=${1:-build/release}
 runs=${RUNS:-5}
 sizes=(${SIZES:-100000 1000000 10000000})
-for tool in mawk factor /usr/bin/time; do
+for tool in mawk factor /usr/bin/time valgrind; do
   command -v "$tool" >/dev/null || { echo "bench: $tool is needed" >&2; exit 1; }
 done
 for program in complex-array race-ledger frost-days prime-test; do
@@ -49,8 +50,7 @@ elapsed() {
 
 median() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
-printf '%-14s %10s %12s %10s %7s %11s %10s\n' program entries "program ms" "mawk ms" ratio "peak MB" "stored MB"
-declare -A bytes=([complex-array]=16 [race-ledger]=4 [frost-days]=4)
+printf '%-14s %10s %12s %10s %7s %9s\n' program entries "program ms" "mawk ms" ratio "peak MB"
 for program in ${PROGRAMS:-complex-array race-ledger frost-days}; do
   for n in "${sizes[@]}"; do
     data="$work/data.txt"
@@ -67,11 +67,22 @@ for program in ${PROGRAMS:-complex-array race-ledger frost-days}; do
     done
     peak_kb=$( { printf 'f %s n' "$data" | /usr/bin/time -f '%M' "$build/$program" > /dev/null; } 2>&1 | tail -n 1)
     a=$(median "${ours_ms[@]}") b=$(median "${theirs_ms[@]}")
-    printf '%-14s %10d %12d %10d %7.2f %11.1f %10.1f\n' "$program" "$n" "$a" "$b" \
+    printf '%-14s %10d %12d %10d %7.3f %9.1f\n' "$program" "$n" "$a" "$b" \
       "$(awk -v a="$a" -v b="$b" 'BEGIN { print a / (b > 0 ? b : 1) }')" \
-      "$(awk -v k="$peak_kb" 'BEGIN { print k / 1024 }')" \
-      "$(awk -v n="$n" -v s="${bytes[$program]}" 'BEGIN { print n * s / 1048576 }')"
+      "$(awk -v k="$peak_kb" 'BEGIN { print k / 1024 }')"
   done
+done
+
+# Instructions per entry: the whole run's count over 100,000 entries, start-up included.
+# callgrind counts instructions, not time, so the figure does not move with a busy machine.
+printf '\n%-14s %10s %18s\n' program entries "instructions/entry"
+for program in ${PROGRAMS:-complex-array race-ledger frost-days}; do
+  n=100000
+  generate "$program" "$n" "$work/data.txt"
+  printf 'f %s n' "$work/data.txt" > "$work/answers"
+  count=$(valgrind --tool=callgrind --callgrind-out-file=/dev/null "$build/$program" \
+    < "$work/answers" 2>&1 > /dev/null | awk '/Collected/ { print $NF }')
+  printf '%-14s %10d %18.0f\n' "$program" "$n" "$(awk -v c="$count" -v n="$n" 'BEGIN { print c / n }')"
 done
 
 # prime-test answers 2147483647 as fast as factor(1): 200 starts of each, alternated in blocks.

@@ -1,0 +1,153 @@
+// Differential fuzz target for the number reader and the number text: arbitrary bytes are read
+// by console::Input and by std::istringstream side by side, and numbers taken from the same
+// bytes are written by the console toolkit and by std::ostringstream. The first difference
+// stops the run: the outcome of a read (a value, end of input, invalid), the value bit for bit,
+// the unread rest, or a character of number text.
+//
+// The first byte picks the reader's buffer size (a few bytes, so that numbers cross refills,
+// or the full size), the second the sequence of reads; the rest is the text.
+#include <unistd.h>
+
+#include <bit>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+#include <string>
+
+#include "text.hpp"
+
+namespace {
+
+[[noreturn]] void differ(const char* what, const std::string& detail) {
+  std::fprintf(stderr, "difference in %s: %s\n", what, detail.c_str());
+  std::abort();
+}
+
+bool allSpace(const std::string& text) {
+  return text.find_first_not_of(" \t\n\v\f\r") == std::string::npos;
+}
+
+std::string streamText(double value) {
+  std::ostringstream text;
+  text << value;
+  return text.str();
+}
+
+// The console toolkit writes negative zero as "0" and every NaN as "nan".
+std::string expectedText(double value) {
+  if (std::isnan(value)) return "nan";
+  if (value == 0) return "0";
+  return streamText(value);
+}
+
+void checkText(double value) {
+  char buffer[32];
+  const std::string_view text = console::formatReal(value, buffer);
+  if (text != expectedText(value)) differ("double text", std::string(text));
+}
+
+void checkText(float value) {
+  char buffer[console::kMaxNumberText];
+  const std::string text(buffer, console::putReal(buffer, value));
+  if (text != expectedText(static_cast<double>(value))) differ("float text", text);
+}
+
+void checkText(std::int64_t value) {
+  char buffer[console::kMaxNumberText];
+  const std::string text(buffer, console::putInt(buffer, value));
+  if (text != std::to_string(value)) differ("integer text", text);
+  checkText(static_cast<double>(value));  // a whole real
+}
+
+template <typename T>
+bool same(T a, T b) {
+  if constexpr (std::is_same_v<T, float>) {
+    return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
+  } else {
+    return a == b;
+  }
+}
+
+// One read both ways; false once the reads have failed, as a program stops there.
+template <typename T>
+bool readBoth(std::istringstream& stream, console::Input& input, const std::string& text) {
+  T expected{};
+  const std::streampos before = stream.tellg();
+  stream >> expected;
+  T value{};
+  const console::Read read = input.number(value);
+  if (stream.fail()) {
+    const std::string left = before < 0 ? "" : text.substr(static_cast<std::size_t>(before));
+    const console::Read wanted = allSpace(left) ? console::Read::end : console::Read::invalid;
+    if (read != wanted) differ("outcome of a failed read", left.substr(0, 40));
+    return false;
+  }
+  if (read != console::Read::ok) differ("outcome of a read", "not ok");
+  if (!same(value, expected)) differ("value", std::to_string(value));
+  return true;
+}
+
+bool readWordBoth(std::istringstream& stream, console::Input& input) {
+  std::string expected;
+  std::string word;
+  const bool streamOk = static_cast<bool>(stream >> expected);
+  const console::Read read = input.word(word);
+  if (streamOk != (read == console::Read::ok)) differ("outcome of a word", expected);
+  if (streamOk && word != expected) differ("word", word);
+  return streamOk;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 2) return 0;
+
+  // Number text for values made of the same bytes.
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, data, std::min(size, sizeof bits));
+  checkText(std::bit_cast<double>(bits));
+  checkText(std::bit_cast<float>(static_cast<std::uint32_t>(bits)));
+  checkText(static_cast<std::int64_t>(bits));
+  checkText(static_cast<std::int64_t>(static_cast<std::int32_t>(bits)));
+  checkText(static_cast<float>(static_cast<std::int32_t>(bits % 2'000'000) - 1'000'000) / 100);
+
+  const std::size_t bufferSize =
+      data[0] < 192 ? data[0] % 16 + 1 : console::Input::kDefaultBufferSize;
+  const unsigned plan = data[1];
+  const std::string text(reinterpret_cast<const char*>(data) + 2, size - 2);
+
+  int pipeFds[2];
+  if (::pipe(pipeFds) != 0) std::abort();
+  if (::write(pipeFds[1], text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
+    std::abort();  // the pipe holds more than the longest input
+  }
+  ::close(pipeFds[1]);
+  {
+    console::Input input(pipeFds[0], false, bufferSize);
+    std::istringstream stream(text);
+    // Two bits of the plan a read: whole numbers, floats or words, in turn.
+    bool going = true;
+    for (int step = 0; going && step < 64; ++step) {
+      switch ((plan >> (2 * (step % 4))) & 3) {
+        case 0:
+        case 1:
+          going = readBoth<std::int32_t>(stream, input, text);
+          break;
+        case 2:
+          going = readBoth<float>(stream, input, text);
+          break;
+        default:
+          going = readWordBoth(stream, input);
+          break;
+      }
+    }
+    // The unread rest, word by word.
+    while (going) going = readWordBoth(stream, input);
+  }
+  ::close(pipeFds[0]);
+  return 0;
+}
