@@ -159,24 +159,39 @@ char* putSixDigits(char* to, std::uint64_t six, int exponent) {
     to += kept + 1;
   }
   if (plain) return to;
-  // The exponent, with a sign and at least two digits; it has no more than two here.
-  const int size = std::abs(exponent);
-  to[0] = 'e';
-  to[1] = exponent < 0 ? '-' : '+';
-  to[2] = static_cast<char>('0' + size / 10);
-  to[3] = static_cast<char>('0' + size % 10);
+  // The exponent, with a sign and two digits: it has no more than two here.
+  static constexpr char kDigitPairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
+  std::memcpy(to, exponent < 0 ? "e-" : "e+", 2);
+  std::memcpy(to + 2, kDigitPairs + 2 * std::abs(exponent), 2);
   return to + 4;
 }
 
-// A whole number as a real: six significant digits, rounded to nearest, ties to even, as the
-// general routine rounds the exact value.
-char* putWhole(char* to, std::uint64_t value) {
+// Rounds to a whole number, to nearest with ties to even, as the general routine rounds: adding
+// and taking away 2^52 leaves no bits for a fraction. For 0 <= x < 2^52.
+double roundToWhole(double x) {
+  return (x + 0x1p52) - 0x1p52;
+}
+
+// A whole number (`value`, whose double is `real`) as a real: six significant digits, rounded
+// to nearest, ties to even, as the general routine rounds the exact value.
+char* putWhole(char* to, std::uint64_t value, double real) {
   if (value < 1'000'000) return putUnsigned(to, value);
   const int digits = countDigits(value);
-  const std::uint64_t unit = kPowersOfTen[digits - 6];
-  std::uint64_t six = value / unit;
-  const std::uint64_t rest = value % unit;
-  if (rest > unit / 2 || (rest == unit / 2 && (six & 1) != 0)) ++six;
+  std::uint64_t six = 0;
+  if (digits <= 15) {
+    // The quotient below 10^6 is rounded correctly, so it lies within 2^-34 of the exact one,
+    // which is a tie or at least 10^-9 away from one: rounding it rounds the exact one.
+    static constexpr double kUnits[] = {1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+    six = static_cast<std::uint64_t>(roundToWhole(real / kUnits[digits - 7]));
+  } else {
+    const std::uint64_t unit = kPowersOfTen[digits - 6];
+    const std::uint64_t rest = value % unit;
+    six = value / unit;
+    if (rest > unit / 2 || (rest == unit / 2 && (six & 1) != 0)) ++six;
+  }
   int exponent = digits - 1;
   if (six == 1'000'000) {
     six = 100'000;
@@ -255,7 +270,7 @@ char* putReal(char* to, double value) {
     const auto whole = static_cast<std::int64_t>(magnitude);
     if (static_cast<double>(whole) == magnitude) {
       if (value < 0) *to++ = '-';  // not for -0
-      return putWhole(to, static_cast<std::uint64_t>(whole));
+      return putWhole(to, static_cast<std::uint64_t>(whole), magnitude);
     }
   }
   if (std::isnan(value)) return putText(to, "nan");
@@ -264,9 +279,7 @@ char* putReal(char* to, double value) {
 
 char* putReal(char* to, float value) {
   // From 1e-4 up to 1e6 the six digits are the value times a power of ten, rounded to a whole
-  // number: a float has 24 bits and 10^9 needs 30, so the product is exact in a double, and
-  // adding and taking away 2^52 rounds it as the general routine does, to nearest, ties to
-  // even.
+  // number: a float has 24 bits and 10^9 needs 30, so the product is exact in a double.
   static constexpr double kScales[] = {1e9, 1e8, 1e7, 1e6, 1e5,
                                        1e4, 1e3, 1e2, 1e1, 1e0};  // 10^(5 - exp.)
   static constexpr float kBounds[] = {1e-4F, 1e-3F, 1e-2F, 1e-1F, 1e0F, 1e1F,
@@ -278,7 +291,7 @@ char* putReal(char* to, float value) {
     int exponent = (binaryExponent * 1233) >> 12;  // the decimal exponent, or one less
     if (magnitude >= kBounds[exponent + 5]) ++exponent;
     const double scaled = static_cast<double>(magnitude) * kScales[exponent + 4];
-    auto six = static_cast<std::uint64_t>((scaled + 0x1p52) - 0x1p52);
+    auto six = static_cast<std::uint64_t>(roundToWhole(scaled));
     if (six == 1'000'000) {
       six = 100'000;
       ++exponent;
