@@ -2,23 +2,23 @@
 # Differential fuzzing of the number reader and the number text against the standard streams,
 # with clang's libFuzzer (Debian package clang) under AddressSanitizer and
 # UndefinedBehaviorSanitizer. Stops at the first difference and leaves the input that shows it
-# in build/fuzz/findings (until the next run).
+# in build/fuzz-number-text/findings (until the next run).
 #
 #   fuzz/differential.sh [SECONDS] [JOBS]     (default: 60 seconds, one job)
 #
 # It starts from the seeds in fuzz/corpus/number-text; what it finds on the way is kept in
-# build/fuzz/corpus, so that a later run goes on from there.
+# build/fuzz-number-text/corpus, so that a later run goes on from there.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
 jobs=${2:-1}
 command -v clang++ >/dev/null || { echo "fuzz: install clang first: apt-get install clang" >&2; exit 1; }
 
-mkdir -p build/fuzz/corpus
+mkdir -p build/fuzz-number-text/corpus
 clang++ -std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all \
   -Icommon fuzz/number_text_fuzzer.cpp common/text.cpp common/platform-posix.cpp \
-  -o build/fuzz/number-text
-cd build/fuzz
+  -o build/fuzz-number-text/number-text
+cd build/fuzz-number-text
 rm -rf findings
 mkdir findings
 if ((jobs > 1)); then
@@ -32,6 +32,6 @@ fi
   grep -E '^(stat::number_of_executed_units|stat::peak_rss|Done|difference|SUMMARY|==[0-9]+==ERROR)' || true
 # libFuzzer's status is lost in the pipe; a finding leaves its input behind.
 if [ -n "$(ls findings)" ]; then
-  echo "fuzz: found a difference or a fault; the input is in build/fuzz/findings" >&2
+  echo "fuzz: found a difference or a fault; the input is in build/fuzz-number-text/findings" >&2
   exit 1
 fi
