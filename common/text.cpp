@@ -1,6 +1,7 @@
 #include "text.hpp"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -79,31 +80,21 @@ std::uint64_t digitValues(std::uint64_t value) {
 
 // ---- Number text -------------------------------------------------------------------------
 
-constexpr std::uint64_t kPowersOfTen[] = {1,
-                                          10,
-                                          100,
-                                          1'000,
-                                          10'000,
-                                          100'000,
-                                          1'000'000,
-                                          10'000'000,
-                                          100'000'000,
-                                          1'000'000'000,
-                                          10'000'000'000,
-                                          100'000'000'000,
-                                          1'000'000'000'000,
-                                          10'000'000'000'000,
-                                          100'000'000'000'000,
-                                          1'000'000'000'000'000,
-                                          10'000'000'000'000'000,
-                                          100'000'000'000'000'000,
-                                          1'000'000'000'000'000'000,
-                                          10'000'000'000'000'000'000U};
+// 10^0 to 10^19: all that a 64-bit unsigned number holds.
+constexpr auto kPowersOfTen = [] {
+  std::array<std::uint64_t, 20> powers{};
+  std::uint64_t power = 1;
+  for (std::uint64_t& each : powers) {
+    each = power;
+    power *= 10;  // wraps after the last one, which is not used
+  }
+  return powers;
+}();
 
 int countDigits(std::uint64_t value) {
   value |= 1;  // 0 has one digit too
   const int estimate = static_cast<int>((std::bit_width(value) * 1233) >> 12);  // log10(2^bits)
-  return estimate + 1 - (value < kPowersOfTen[estimate] ? 1 : 0);
+  return estimate + 1 - (value < kPowersOfTen[static_cast<std::size_t>(estimate)] ? 1 : 0);
 }
 
 // Writes a number below 10^8 without leading zeros; up to 8 bytes in all may be overwritten.
@@ -187,7 +178,7 @@ char* putWhole(char* to, std::uint64_t value, double real) {
     static constexpr double kUnits[] = {1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
     six = static_cast<std::uint64_t>(roundToWhole(real / kUnits[digits - 7]));
   } else {
-    const std::uint64_t unit = kPowersOfTen[digits - 6];
+    const std::uint64_t unit = kPowersOfTen[static_cast<std::size_t>(digits - 6)];
     const std::uint64_t rest = value % unit;
     six = value / unit;
     if (rest > unit / 2 || (rest == unit / 2 && (six & 1) != 0)) ++six;

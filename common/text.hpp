@@ -73,8 +73,8 @@ class Printer {
     return *this << static_cast<std::int64_t>(value);
   }
 
-  // Writing in place: room for `size` bytes at the returned pointer, then commit() with the end
-  // of what was written there.
+  // Writing in place: room for `size` bytes (no more than a few kilobytes) at the returned
+  // pointer, then commit() with the end of what was written there.
   char* reserve(std::size_t size) {
     if (kBufferSize - used_ < size) flush();
     return buffer_ + used_;
