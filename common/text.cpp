@@ -155,8 +155,9 @@ char* putSixDigits(char* to, std::uint64_t six, int exponent) {
       "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
       "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
       "8081828384858687888990919293949596979899";
-  std::memcpy(to, exponent < 0 ? "e-" : "e+", 2);
-  std::memcpy(to + 2, kDigitPairs + 2 * std::abs(exponent), 2);
+  to[0] = 'e';
+  to[1] = exponent < 0 ? '-' : '+';
+  std::memcpy(to + 2, kDigitPairs + 2 * static_cast<std::size_t>(std::abs(exponent)), 2);
   return to + 4;
 }
 
