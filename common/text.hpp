@@ -91,6 +91,32 @@ class Printer {
 
 extern Printer out;
 
+// The echo lines of a data file: "1" + words + the first value, "2" + words + the second, and
+// so on, each on a line of its own, written in one piece.
+template <std::size_t N>
+class NumberedLines {
+ public:
+  explicit NumberedLines(const char (&words)[N]) : words_(words) {}
+
+  void write(std::int32_t value) { endLine(putInt(startLine(), value)); }
+  void write(float value) { endLine(putReal(startLine(), value)); }
+
+ private:
+  static constexpr std::size_t kMaxLine = LineNumber::kRoom + N + kMaxNumberText + 1;
+
+  char* startLine() {
+    number_.next();
+    return putText(number_.put(out.reserve(kMaxLine)), words_);
+  }
+  static void endLine(char* end) {
+    *end++ = '\n';
+    out.commit(end);
+  }
+
+  const char (&words_)[N];
+  LineNumber number_;
+};
+
 enum class Read { ok, end, invalid };
 
 // A buffered reader of whitespace-separated words and numbers from a file descriptor. Numbers

@@ -1,6 +1,5 @@
 // frost-days: reads daily temperatures, from the keyboard or a data file, and writes the day
 // with the highest temperature below freezing, with that temperature.
-#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -51,18 +50,11 @@ FrostDay readDataFile() {
   const std::int32_t count = file.readInt();
   out << "Napok szama: " << count << '\n';
   if (count < 1) console::fail("Hibas adat!");
-  constexpr char kWords[] = ". napi homerseklet: ";
-  constexpr std::size_t kMaxLine =
-      console::LineNumber::kRoom + sizeof kWords + console::kMaxNumberText + 1;
+  console::NumberedLines echo(". napi homerseklet: ");
   FrostDay warmest;
-  console::LineNumber day;
   for (std::int32_t i = 0; i < count; ++i) {
     const float temperature = file.readFloat();
-    day.next();
-    char* line = day.put(out.reserve(kMaxLine));
-    line = console::putReal(console::putText(line, kWords), temperature);
-    *line++ = '\n';
-    out.commit(line);
+    echo.write(temperature);
     warmest.add(temperature);
   }
   return warmest;

@@ -1,6 +1,5 @@
 // race-ledger: reads a bettor's weekly wins and losses, from the keyboard or a data file, and
 // writes the week after which the running balance was highest, with that balance.
-#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -51,18 +50,11 @@ Ledger readDataFile() {
   const std::int32_t count = file.readInt();
   out << "Hetek szama: " << count << '\n';
   if (count < 1) console::fail("Hibas adat!");
-  constexpr char kWords[] = ". het eredmenye: ";
-  constexpr std::size_t kMaxLine =
-      console::LineNumber::kRoom + sizeof kWords + console::kMaxNumberText + 1;
+  console::NumberedLines echo(". het eredmenye: ");
   Ledger ledger;
-  console::LineNumber week;
   for (std::int32_t i = 0; i < count; ++i) {
     const std::int32_t result = file.readInt();
-    week.next();
-    char* line = week.put(out.reserve(kMaxLine));
-    line = console::putInt(console::putText(line, kWords), result);
-    *line++ = '\n';
-    out.commit(line);
+    echo.write(result);
     ledger.add(result);
   }
   return ledger;
