@@ -243,12 +243,13 @@ TEST(ConsoleFormat, ZeroHasNoSignAndNonFiniteValuesHaveFixedText) {
 // ties, and random ones of every size.
 TEST(ConsoleFormat, WholeRealsAsTheDefaultStreamWritesThem) {
   std::vector<double> values;
-  for (std::int64_t power = 1; power <= 1'000'000'000'000'000'000; power *= 10) {
+  for (std::int64_t power = 1;; power *= 10) {
     for (std::int64_t v = power - 600; v <= power + 600; ++v)
       values.push_back(static_cast<double>(v));
     for (std::int64_t v = 2 * power + 5; v < 2 * power + 5000; v += 10) {
       values.push_back(static_cast<double>(v));  // ties
     }
+    if (power == 1'000'000'000'000'000'000) break;  // the next one does not fit in 64 bits
   }
   std::mt19937_64 random(11);
   std::uniform_int_distribution<std::int32_t> int32;
