@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Makes the Debian package from a Release build, checks its man pages, installs it, runs each
-# program from PATH, finds each man page, removes the package and checks that nothing is left.
+# Makes the Debian package from a Release build, checks its man pages and the package with
+# lintian, installs it, runs each program from PATH, finds each man page, removes the package
+# and checks that nothing is left.
 # Needs root; CI runs it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -15,6 +16,8 @@ cmake --workflow --preset release
 rm -f build/release/*.deb
 (cd build/release && cpack -G DEB)
 deb=$(ls build/release/data-exercises_*_*.deb)
+# Debian's package checker: no error and no warning; its informational tags are shown.
+lintian --allow-root --display-info --pedantic --fail-on error,warning "$deb"
 dpkg -i "$deb"
 files=$(dpkg -L data-exercises | while read -r path; do [ -f "$path" ] && echo "$path"; done)
 trap 'dpkg -r data-exercises > /dev/null 2>&1 || true' EXIT
@@ -26,10 +29,10 @@ expect() {  # expect PROGRAM INPUT LINE: the program, found on PATH, writes LINE
     failed=1
   fi
 }
-docs=/usr/share/doc/data-exercises
-expect complex-array "f $docs/complex-array.txt n" "Tomb-szorzat: -15-29i"
-expect race-ledger "f $docs/race-ledger.txt n" "Ekkor osszesen 3000 Forintunk volt."
-expect frost-days "f $docs/frost-days.txt n" "Legmagasabb, fagypont alatti homerseklet: -1 fok."
+examples=/usr/share/doc/data-exercises/examples
+expect complex-array "f $examples/complex-array.txt n" "Tomb-szorzat: -15-29i"
+expect race-ledger "f $examples/race-ledger.txt n" "Ekkor osszesen 3000 Forintunk volt."
+expect frost-days "f $examples/frost-days.txt n" "Legmagasabb, fagypont alatti homerseklet: -1 fok."
 expect prime-test "2147483647" "A(z) 2147483647 primszam."
 for program in "${programs[@]}"; do
   page=$(man -w "$program" 2>/dev/null || true)
