@@ -2,21 +2,11 @@
 #include <cstdint>
 
 #include "dialogue.hpp"
+#include "prime.hpp"
 
 using console::out;
 
 namespace {
-
-// Trial division by 2 and the odd numbers up to the square root: at most 23170 divisions for
-// any 32-bit number. `d <= n / d` keeps the bound free of overflow.
-bool isPrime(std::int32_t n) {
-  if (n < 2) return false;
-  if (n % 2 == 0) return n == 2;
-  for (std::int32_t d = 3; d <= n / d; d += 2) {
-    if (n % d == 0) return false;
-  }
-  return true;
-}
 
 void dialogue() {
   out << "PRIMSZAMOK VIZSGALATA\n" << '\n' << "Szam: ";

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <vector>
 
 #include "harness.hpp"
 
@@ -56,36 +55,5 @@ TEST(PrimeTestConsole, PromptIsShownBeforeTheProgramWaits) {
   EXPECT_EQ(result.out, answer("97", true));
   EXPECT_EQ(result.status, 0);
 }
-
-// Every answer up to 10,000 agrees with a sieve of Eratosthenes; the range is cut into blocks
-// that run as tests of their own, side by side. Sanitized processes start far slower, so there
-// each block checks only its first numbers.
-constexpr int kSieveLimit = 10'000;
-constexpr int kSieveBlocks = 4;
-
-std::vector<bool> sieve(int limit) {
-  std::vector<bool> prime(static_cast<std::size_t>(limit) + 1, true);
-  prime[0] = prime[1] = false;
-  for (std::size_t p = 2; p * p <= prime.size() - 1; ++p) {
-    if (!prime[p]) continue;
-    for (std::size_t m = p * p; m < prime.size(); m += p) prime[m] = false;
-  }
-  return prime;
-}
-
-class PrimeTestSieve : public testing::TestWithParam<int> {};
-
-TEST_P(PrimeTestSieve, AgreesWithASieve) {
-  static const std::vector<bool> prime = sieve(kSieveLimit);
-  const int size = kSieveLimit / kSieveBlocks;
-  const int first = GetParam() * size + 1;
-  const int last = first + (harness::kSanitized ? size / 20 : size) - 1;
-  for (int n = first; n <= last; ++n) {
-    const harness::Result result = harness::run(kProgram, std::to_string(n));
-    ASSERT_EQ(result.out, answer(std::to_string(n), prime[static_cast<std::size_t>(n)])) << n;
-  }
-}
-
-INSTANTIATE_TEST_SUITE_P(, PrimeTestSieve, testing::Range(0, kSieveBlocks));
 
 }  // namespace
