@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "dialogue.hpp"
+#include "options.hpp"
 
 using console::out;
 
@@ -130,6 +131,17 @@ void dialogue() {
 
 }  // namespace
 
-int main() {
-  return console::run(dialogue);
+constexpr console::About kAbout = {
+    .name = "complex-array",
+    .description =
+        "Egesz reszu komplex szamok tombjet olvassa be a billentyuzetrol vagy egy\n"
+        "adatfajlbol, es kiirja az osszeguket es a szorzatukat a+bi alakban.\n",
+    .dataFile =
+        "Adatfajl: egyszeru szoveg, a szamokat barmilyen ures hely valasztja el. Elol\n"
+        "az elemek szama (legalabb 1), utana minden elem valos, majd kepzetes resze, mind\n"
+        "32 bites egesz szam.\n",
+};
+
+int main(int argc, char* argv[]) {
+  return console::run(argc, argv, kAbout, dialogue);
 }

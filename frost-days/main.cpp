@@ -4,6 +4,7 @@
 #include <string>
 
 #include "dialogue.hpp"
+#include "options.hpp"
 
 using console::out;
 
@@ -75,6 +76,17 @@ void dialogue() {
 
 }  // namespace
 
-int main() {
-  return console::run(dialogue);
+constexpr console::About kAbout = {
+    .name = "frost-days",
+    .description =
+        "Napi homersekleteket olvas be a billentyuzetrol vagy egy adatfajlbol, es kiirja\n"
+        "a legmelegebb fagypont alatti napot a homersekletevel.\n",
+    .dataFile =
+        "Adatfajl: egyszeru szoveg, a szamokat barmilyen ures hely valasztja el. Elol\n"
+        "a napok szama (legalabb 1), utana minden nap homerseklete tizedes szamkent,\n"
+        "tizedesponttal, peldaul -3.5.\n",
+};
+
+int main(int argc, char* argv[]) {
+  return console::run(argc, argv, kAbout, dialogue);
 }

@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "dialogue.hpp"
+#include "options.hpp"
 #include "prime.hpp"
 
 using console::out;
@@ -24,6 +25,12 @@ void dialogue() {
 
 }  // namespace
 
-int main() {
-  return console::run(dialogue);
+constexpr console::About kAbout = {
+    .name = "prime-test",
+    .description = "Beolvas egy pozitiv egesz szamot, es megmondja, primszam-e.\n",
+    .dataFile = {},  // it reads no data file
+};
+
+int main(int argc, char* argv[]) {
+  return console::run(argc, argv, kAbout, dialogue);
 }

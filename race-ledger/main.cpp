@@ -4,6 +4,7 @@
 #include <string>
 
 #include "dialogue.hpp"
+#include "options.hpp"
 
 using console::out;
 
@@ -72,6 +73,18 @@ void dialogue() {
 
 }  // namespace
 
-int main() {
-  return console::run(dialogue);
+constexpr console::About kAbout = {
+    .name = "race-ledger",
+    .description =
+        "Egy loversenyfogado heti nyeresegeit es veszteseit olvassa be forintban, a\n"
+        "billentyuzetrol vagy egy adatfajlbol, es kiirja, melyik het utan volt a legtobb\n"
+        "penze, es mennyi.\n",
+    .dataFile =
+        "Adatfajl: egyszeru szoveg, a szamokat barmilyen ures hely valasztja el. Elol\n"
+        "a hetek szama (legalabb 1), utana minden het eredmenye, vesztesegnel negativ,\n"
+        "mind 32 bites egesz szam.\n",
+};
+
+int main(int argc, char* argv[]) {
+  return console::run(argc, argv, kAbout, dialogue);
 }

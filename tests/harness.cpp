@@ -63,6 +63,11 @@ class Process {
     const int devFull = options.outputToDevFull ? ::open("/dev/full", O_WRONLY | O_CLOEXEC) : -1;
     if (options.outputToDevFull && devFull < 0) systemError("open /dev/full");
     const std::string folder = folder_.path().string();
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (const std::string& argument : options.arguments) {
+      argv.push_back(const_cast<char*>(argument.c_str()));
+    }
+    argv.push_back(nullptr);
     pid_ = ::fork();
     if (pid_ < 0) systemError("fork");
     if (pid_ == 0) {  // the child: only async-signal-safe calls from here on
@@ -74,7 +79,7 @@ class Process {
         const rlimit limit{options.addressSpaceLimit, options.addressSpaceLimit};
         ::setrlimit(RLIMIT_AS, &limit);
       }
-      ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+      ::execv(program.c_str(), argv.data());
       ::_exit(127);
     }
     ::close(in[0]);

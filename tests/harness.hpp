@@ -23,6 +23,7 @@ struct Options {
   bool outputToDevFull = false;       // standard output on /dev/full
   std::size_t addressSpaceLimit = 0;  // bytes; 0 for no limit
   int timeoutSeconds = 30;
+  std::vector<std::string> arguments;  // given to the program after its name
 };
 
 struct Result {

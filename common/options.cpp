@@ -1,0 +1,67 @@
+#include "options.hpp"
+
+#include <string>
+
+#include "dialogue.hpp"
+#include "platform.hpp"
+
+namespace console {
+
+namespace {
+
+void writeHelp(const About& about) {
+  out << "Hasznalat: " << about.name << " [--help | --version]\n"
+      << about.description
+      << "Parbeszedes program: argumentum nelkul inditva kerdez, a valaszokat a szabvanyos\n"
+         "bemenetrol olvassa, es a szabvanyos kimenetre ir.\n";
+  if (!about.dataFile.empty()) out << '\n' << about.dataFile;
+  out << "\n"
+         "Kapcsolok:\n"
+         "  --help     kiirja ezt a sugot, es kilep\n"
+         "  --version  kiirja a program nevet, csomagjat es verziojat, es kilep\n"
+         "\n"
+         "Kilepesi allapot:\n"
+         "  0  rendes befejezes\n"
+         "  1  hiba, a hibauzenet utan\n"
+         "  2  ismeretlen argumentum\n"
+         "\n"
+         "Reszletes leiras: man "
+      << about.name << '\n';
+}
+
+void writeVersion(const About& about) {
+  out << about.name << " (" PROJECT_NAME ") " PROJECT_VERSION "\n"
+      << "Copyright (c) 2026 data-exercises developers\n"
+         "MIT licenc: szabadon hasznalhato, modosithato es terjesztheto, garancia nelkul.\n";
+}
+
+// One line on standard error; if even that cannot be written, the status still tells.
+int refuse(const About& about, std::string_view argument) {
+  std::string line(about.name);
+  line.append(": ismeretlen argumentum: '")
+      .append(argument)
+      .append("' (segitseg: ")
+      .append(about.name)
+      .append(" --help)\n");
+  (void)platform::writeAll(platform::kStandardError, line.data(), line.size());
+  return kUsageError;
+}
+
+}  // namespace
+
+int run(int argc, const char* const argv[], const About& about, void (&dialogue)()) {
+  if (argc < 2) return run(dialogue);
+  platform::prepareProcess();
+  const std::string_view argument = argv[1];
+  if (argument == "--help") {
+    writeHelp(about);
+  } else if (argument == "--version") {
+    writeVersion(about);
+  } else {
+    return refuse(about, argument);
+  }
+  out.flush();
+  return 0;
+}
+
+}  // namespace console

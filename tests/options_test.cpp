@@ -1,0 +1,115 @@
+// The command line of all four programs, as a shell or a script meets it: `--help` and
+// `--version` answer on standard output and end at once, any other argument is refused with
+// one line on standard error. Without arguments the transcript tables hold.
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "harness.hpp"
+
+namespace {
+
+const std::string kPrograms[] = {"complex-array", "race-ledger", "frost-days", "prime-test"};
+
+enum class Answer { help, version, refusal };
+
+struct Row {
+  std::string name;
+  std::vector<std::string> arguments;
+  Answer answer;
+};
+
+const Row kRows[] = {
+    {"Help", {"--help"}, Answer::help},
+    {"Version", {"--version"}, Answer::version},
+    {"TheFirstArgumentDecides", {"--version", "--help"}, Answer::version},
+    {"HelpWhateverFollows", {"--help", "adat.txt"}, Answer::help},
+    {"UnknownOption", {"--x"}, Answer::refusal},
+    {"UnknownBeforeHelp", {"--x", "--help"}, Answer::refusal},
+    {"ShortOption", {"-h"}, Answer::refusal},
+    {"CaseMatters", {"--HELP"}, Answer::refusal},
+    {"OptionWithAValue", {"--help=igen"}, Answer::refusal},
+    {"FileName", {"adat.txt"}, Answer::refusal},
+    {"EmptyArgument", {""}, Answer::refusal},
+};
+
+void PrintTo(const Row& row, std::ostream* os) {
+  *os << row.name;
+}
+
+// Plain ASCII lines of at most 80 columns, each with its line end.
+void expectPlainLines(const std::string& text) {
+  ASSERT_TRUE(text.ends_with('\n')) << text;
+  std::size_t column = 0;
+  for (const char c : text) {
+    column = c == '\n' ? 0 : column + 1;
+    EXPECT_TRUE(c == '\n' || (c >= ' ' && c <= '~')) << static_cast<int>(c) << " in\n" << text;
+    EXPECT_LE(column, 80U) << text;
+  }
+}
+
+class CommandLine : public testing::TestWithParam<std::tuple<std::string, Row>> {};
+
+TEST_P(CommandLine, Answer) {
+  const auto& [name, row] = GetParam();
+  // Input the dialogue would read, so that a program that starts it anyway shows it.
+  const harness::Result result =
+      harness::run(harness::program(name), "B\n1\n2\n3\nn\n", {.arguments = row.arguments});
+  ASSERT_FALSE(result.timedOut) << result.out;
+  switch (row.answer) {
+    case Answer::help:
+      EXPECT_TRUE(result.out.starts_with("Hasznalat: " + name + " [--help | --version]\n"))
+          << result.out;
+      EXPECT_TRUE(result.out.ends_with("\nReszletes leiras: man " + name + "\n")) << result.out;
+      expectPlainLines(result.out);
+      break;
+    case Answer::version:
+      EXPECT_TRUE(result.out.starts_with(name + " (" PROJECT_NAME ") " PROJECT_VERSION "\n"))
+          << result.out;
+      expectPlainLines(result.out);
+      break;
+    case Answer::refusal:
+      EXPECT_EQ(result.out, "");
+      EXPECT_EQ(result.err, name + ": ismeretlen argumentum: '" + row.arguments.front() +
+                                "' (segitseg: " + name + " --help)\n");
+      EXPECT_EQ(result.status, 2);
+      return;
+  }
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.status, 0);
+}
+
+// Test names allow no hyphen.
+std::string identifier(std::string name) {
+  for (char& c : name) c = c == '-' ? '_' : c;
+  return name;
+}
+
+std::string rowName(const testing::TestParamInfo<CommandLine::ParamType>& info) {
+  return identifier(std::get<0>(info.param) + "_" + std::get<1>(info.param).name);
+}
+
+std::string programName(const testing::TestParamInfo<std::string>& info) {
+  return identifier(info.param);
+}
+
+INSTANTIATE_TEST_SUITE_P(, CommandLine,
+                         testing::Combine(testing::ValuesIn(kPrograms), testing::ValuesIn(kRows)),
+                         rowName);
+
+// An answer that cannot be written is a write error like any other.
+class CommandLineToAFullDisk : public testing::TestWithParam<std::string> {};
+
+TEST_P(CommandLineToAFullDisk, HelpReportsTheWriteError) {
+  const harness::Result result = harness::run(harness::program(GetParam()), "",
+                                              {.outputToDevFull = true, .arguments = {"--help"}});
+  EXPECT_EQ(result.err, "HIBA: A kimenet nem irhato!\n");
+  EXPECT_EQ(result.status, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(, CommandLineToAFullDisk, testing::ValuesIn(kPrograms), programName);
+
+}  // namespace
