@@ -3,10 +3,14 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -25,6 +29,55 @@ namespace {
   throw std::system_error(errno, std::generic_category(), what);
 }
 
+#if defined(WINE)
+constexpr const char* kWine = WINE;
+constexpr const char* kWinePrefix = WINE_PREFIX;
+#else
+constexpr const char* kWine = "";
+constexpr const char* kWinePrefix = "";
+#endif
+
+// The line ends of `text` as the programs under test write them.
+std::string withLineEnds(const std::string& text) {
+  if (!kUnderWine) return text;
+  std::string crLf;
+  for (const char c : text) {
+    if (c == '\n') crLf += '\r';
+    crLf += c;
+  }
+  return crLf;
+}
+
+// `text` with each CR LF given as LF; a line end that is not CR LF fails the test.
+std::string withLf(const std::string& text, const char* stream) {
+  if (!kUnderWine) return text;
+  std::string lf;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\r' || i + 1 == text.size() || text[i + 1] != '\n') lf += text[i];
+  }
+  if (withLineEnds(lf) != text) {
+    std::string shown;
+    for (const char c : text) shown += c == '\r' ? std::string("\\r") : std::string(1, c);
+    ADD_FAILURE() << stream << " has a line end that is not CR LF:\n" << shown;
+  }
+  return lf;
+}
+
+// Standard input as a terminal: the master side of a pseudo-terminal, and the side that the
+// program reads. Ctrl+Z reaches the program as the byte that a Windows console delivers, not
+// as a stop signal, and nothing typed is echoed.
+void openTerminal(int& master, int& terminal) {
+  master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) systemError("posix_openpt");
+  terminal = ::open(::ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (terminal < 0) systemError("open terminal");
+  termios mode{};
+  if (::tcgetattr(terminal, &mode) != 0) systemError("tcgetattr");
+  mode.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+  mode.c_cc[VSUSP] = _POSIX_VDISABLE;
+  if (::tcsetattr(terminal, TCSANOW, &mode) != 0) systemError("tcsetattr");
+}
+
 // A fresh working folder, removed with everything in it at the end.
 class WorkFolder {
  public:
@@ -32,10 +85,10 @@ class WorkFolder {
     std::string pattern = (fs::temp_directory_path() / "transcript-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) systemError("mkdtemp");
     path_ = pattern;
+    for (const std::string& folder : options.folders) fs::create_directories(path_ / folder);
     for (const File& file : options.files) {
       std::ofstream(path_ / file.name, std::ios::binary) << file.content;
     }
-    for (const std::string& folder : options.folders) fs::create_directories(path_ / folder);
   }
   ~WorkFolder() {
     std::error_code ignored;
@@ -56,14 +109,21 @@ class Process {
     // A program that stops reading must not take the test runner down with it.
     ::signal(SIGPIPE, SIG_IGN);
     int in[2], out[2], err[2];
-    if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0 ||
-        ::pipe2(err, O_CLOEXEC) != 0) {
+    if (options.console) {
+      openTerminal(in[1], in[0]);
+    } else if (::pipe2(in, O_CLOEXEC) != 0) {
       systemError("pipe2");
+    }
+    if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) systemError("pipe2");
+    if (kUnderWine) {  // the tests' own Wine folder, and no diagnostics on standard error
+      ::setenv("WINEPREFIX", kWinePrefix, 1);
+      ::setenv("WINEDEBUG", "-all", 1);
     }
     const int devFull = options.outputToDevFull ? ::open("/dev/full", O_WRONLY | O_CLOEXEC) : -1;
     if (options.outputToDevFull && devFull < 0) systemError("open /dev/full");
     const std::string folder = folder_.path().string();
     std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    if (kUnderWine) argv.insert(argv.begin(), const_cast<char*>(kWine));
     for (const std::string& argument : options.arguments) {
       argv.push_back(const_cast<char*>(argument.c_str()));
     }
@@ -79,7 +139,7 @@ class Process {
         const rlimit limit{options.addressSpaceLimit, options.addressSpaceLimit};
         ::setrlimit(RLIMIT_AS, &limit);
       }
-      ::execv(program.c_str(), argv.data());
+      ::execv(argv.front(), argv.data());
       ::_exit(127);
     }
     ::close(in[0]);
@@ -89,8 +149,11 @@ class Process {
     in_ = in[1];
     out_ = out[0];
     err_ = err[0];
+    exit_ = static_cast<int>(::syscall(SYS_pidfd_open, pid_, 0));
+    if (exit_ < 0) systemError("pidfd_open");
     ::fcntl(in_, F_SETFL, O_NONBLOCK);
     deadline_ = Clock::now() + std::chrono::seconds(options.timeoutSeconds);
+    if (options.console && kUnderWine) awaitConsole();
   }
 
   ~Process() {
@@ -98,7 +161,7 @@ class Process {
       ::kill(pid_, SIGKILL);
       ::waitpid(pid_, nullptr, 0);
     }
-    for (int fd : {in_, out_, err_}) {
+    for (int fd : {in_, out_, err_, exit_}) {
       if (fd >= 0) ::close(fd);
     }
   }
@@ -113,17 +176,22 @@ class Process {
     for (;;) {
       if (sent == text.size() && close && in_ >= 0) closeFd(in_);
       if (sent == text.size() && done(result_.out)) return true;
-      if (out_ < 0 && err_ < 0) return done(result_.out);  // the program has closed its output
-      pollfd fds[3] = {{out_, POLLIN, 0}, {err_, POLLIN, 0}, {-1, POLLOUT, 0}};
+      // The program has ended, or closed its output. (The processes that Wine starts beside a
+      // program may hold its output open after it has ended.)
+      if (reaped_ || (out_ < 0 && err_ < 0)) return done(result_.out);
+      pollfd fds[4] = {{out_, POLLIN, 0}, {err_, POLLIN, 0}, {-1, POLLOUT, 0}, {exit_, POLLIN, 0}};
       if (sent < text.size() && in_ >= 0) fds[2].fd = in_;
-      const auto left =
-          std::chrono::duration_cast<std::chrono::milliseconds>(deadline_ - Clock::now());
-      if (left.count() <= 0) return false;
-      const int ready = ::poll(fds, 3, static_cast<int>(left.count()));
+      const int left = millisecondsLeft();
+      if (left <= 0) return false;
+      const int ready = ::poll(fds, 4, left);
       if (ready < 0 && errno != EINTR) systemError("poll");
       if (ready <= 0) continue;
       drain(fds[0], out_, result_.out);
       drain(fds[1], err_, result_.err);
+      if ((fds[3].revents & POLLIN) != 0) {
+        reap();
+        drainRest();
+      }
       if (fds[2].fd >= 0 && (fds[2].revents & (POLLOUT | POLLERR | POLLHUP)) != 0) {
         const ssize_t n = ::write(in_, text.data() + sent, text.size() - sent);
         if (n > 0) {
@@ -139,33 +207,61 @@ class Process {
   // Closes standard input, waits for the end of the output and the exit status.
   Result finish() {
     pump("", true, [](const std::string&) { return false; });
-    if (out_ >= 0 || err_ >= 0) {
-      result_.timedOut = true;
-      return result_;
+    if (!reaped_) {  // its output is closed: the process is ending
+      pollfd exit{exit_, POLLIN, 0};
+      if (::poll(&exit, 1, millisecondsLeft()) <= 0) return timedOut();
+      reap();
     }
-    int status = 0;
-    for (;;) {
-      const pid_t got = ::waitpid(pid_, &status, WNOHANG);
-      if (got == pid_) break;
-      if (Clock::now() >= deadline_) {
-        result_.timedOut = true;
-        return result_;
-      }
-      ::usleep(50);  // its output is closed: the process is ending
-    }
-    reaped_ = true;
-    if (WIFEXITED(status)) result_.status = WEXITSTATUS(status);
-    if (WIFSIGNALED(status)) result_.signal = WTERMSIG(status);
-    return result_;
+    return result();
   }
 
   Result timedOut() {
     result_.timedOut = true;
-    return result_;
+    return result();
   }
 
  private:
   using Clock = std::chrono::steady_clock;
+
+  Result result() const {
+    Result result = result_;
+    result.out = withLf(result_.out, "standard output");
+    result.err = withLf(result_.err, "standard error");
+    return result;
+  }
+
+  int millisecondsLeft() const {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline_ - Clock::now());
+    return std::max(0, static_cast<int>(left.count()));
+  }
+
+  void reap() {
+    int status = 0;
+    if (::waitpid(pid_, &status, 0) != pid_) systemError("waitpid");
+    reaped_ = true;
+    if (WIFEXITED(status)) result_.status = WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) result_.signal = WTERMSIG(status);
+  }
+
+  // Reads what an ended program has left in its pipes.
+  void drainRest() {
+    for (;;) {
+      pollfd fds[2] = {{out_, POLLIN, 0}, {err_, POLLIN, 0}};
+      if (::poll(fds, 2, 0) <= 0) return;
+      drain(fds[0], out_, result_.out);
+      drain(fds[1], err_, result_.err);
+    }
+  }
+
+  // Wine's console host takes the terminal over (out of line mode) some time after the start,
+  // and what is typed before is lost.
+  void awaitConsole() {
+    termios mode{};
+    while (::tcgetattr(in_, &mode) == 0 && (mode.c_lflag & ICANON) != 0 && millisecondsLeft() > 0) {
+      ::usleep(1000);
+    }
+  }
 
   static void closeFd(int& fd) {
     ::close(fd);
@@ -187,6 +283,7 @@ class Process {
   pid_t pid_ = -1;
   bool reaped_ = false;
   int in_ = -1, out_ = -1, err_ = -1;
+  int exit_ = -1;  // readable once the process has ended
   Clock::time_point deadline_;
   Result result_;
 };
@@ -194,7 +291,7 @@ class Process {
 }  // namespace
 
 std::string program(const std::string& name) {
-  return std::string(PROGRAM_DIR) + "/" + name;
+  return std::string(PROGRAM_DIR) + "/" + name + (kUnderWine ? ".exe" : "");
 }
 
 Result run(const std::string& program, const std::string& input, const Options& options) {
@@ -209,7 +306,8 @@ Result converse(const std::string& program, const std::vector<Step>& steps,
                 const Options& options) {
   Process process(program, options);
   for (const Step& step : steps) {
-    const auto prompted = [&](const std::string& out) { return out.ends_with(step.prompt); };
+    const std::string prompt = withLineEnds(step.prompt);
+    const auto prompted = [&](const std::string& out) { return out.ends_with(prompt); };
     if (!process.pump("", false, prompted)) return process.timedOut();
     if (!process.pump(step.answer, false, [](const std::string&) { return true; })) {
       return process.timedOut();

@@ -1,6 +1,10 @@
 // Runs a built program as a real process: feeds its standard input, collects its standard
 // output and error and its exit status. Data files are written into a fresh folder that is the
 // program's working directory, so inputs name them plainly.
+//
+// Built with WINE defined, it runs the Windows programs (PROGRAM_DIR/NAME.exe) through Wine
+// instead, and checks that every line end they write is CR LF; the results are given with LF line
+// ends, so that the same tests serve both.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -18,16 +22,17 @@ struct File {
 };
 
 struct Options {
-  std::vector<File> files;            // written into the working folder
+  std::vector<File> files;            // written into the working folder, after the folders
   std::vector<std::string> folders;   // made in the working folder
   bool outputToDevFull = false;       // standard output on /dev/full
   std::size_t addressSpaceLimit = 0;  // bytes; 0 for no limit
+  bool console = false;               // standard input is a terminal; under Wine, a console
   int timeoutSeconds = 30;
   std::vector<std::string> arguments;  // given to the program after its name
 };
 
 struct Result {
-  std::string out;
+  std::string out;  // under Wine, with each CR LF written given as LF
   std::string err;
   int status = -1;  // the exit status, or -1 when the process did not exit by itself
   int signal = 0;   // the signal that ended it, if any
@@ -72,6 +77,15 @@ void PrintTo(const Case& c, std::ostream* os);
 // address space or count on speed check this.
 constexpr bool kSanitized =
 #if defined(__SANITIZE_ADDRESS__)
+    true;
+#else
+    false;
+#endif
+
+// The Windows programs under Wine: a process start costs about a tenth of a second there, and
+// Wine itself needs more address space than the tests that limit it allow.
+constexpr bool kUnderWine =
+#if defined(WINE)
     true;
 #else
     false;

@@ -54,6 +54,11 @@ const Case kCases[] = {
      fileRun({10, -4, 4}, 1, 10),
      0,
      {{"hetek.txt", "3\n10\n-4\n4\n"}}},
+    {"LinesMayEndWithCrLf",
+     "f\r\nhetek.txt\r\nI\r\nB\r\n3\r\n10\r\n-4\r\n4\r\nN\r\n",
+     fileRun({10, -4, 4}, 1, 10) + keyboardRun(3, 1, 10),
+     0,
+     {{"hetek.txt", "3\r\n10\r\n-4\r\n4\r\n"}}},
     {"OneLoss", "B 1 -7 N", keyboardRun(1, 1, -7)},
     {"EarliestOfEqualBalancesWins", "b 3 10 -4 4 n", keyboardRun(3, 1, 10)},
     {"LaterHigherBalanceWins", "b 2 -5 10 n", keyboardRun(2, 2, 5)},
@@ -167,6 +172,7 @@ TEST(RaceLedgerConsole, EveryPromptIsShownBeforeTheProgramWaits) {
 
 TEST(RaceLedgerConsole, MemoryFollowsTheWeeksRead) {
   if (harness::kSanitized) GTEST_SKIP() << "sanitizers need the address space";
+  if (harness::kUnderWine) GTEST_SKIP() << "Wine needs more address space than the limit";
   const harness::Result result =
       harness::run(kProgram, "f d.txt",
                    {.files = {{"d.txt", "2000000000 1 2 3"}}, .addressSpaceLimit = 64 << 20});
