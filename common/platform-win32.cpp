@@ -45,7 +45,7 @@ std::ptrdiff_t readSome(int fd, char* buffer, std::size_t size) {
 
 bool writeAll(int fd, const char* data, std::size_t size) {
   // Written through a buffer of its own, so that a write error is reported without allocating.
-  char buffer[1 << 14];
+  char buffer[1 << 16];
   std::size_t used = 0;
   for (const char* end = data + size; data != end; ++data) {
     if (used + 2 > sizeof buffer) {
