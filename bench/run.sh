@@ -39,9 +39,11 @@ generate() {
 
 now() { date +%s%N; }
 
-# Milliseconds of one run of a command line, output to $work/out.
+# Milliseconds of one run of a command line, output to $work/out. The last run's output is
+# removed first: truncating hundreds of megabytes is no part of this run's work.
 elapsed() {
   local start end
+  rm -f "$work/out"
   start=$(now)
   eval "$1" > "$work/out"
   end=$(now)
