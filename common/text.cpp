@@ -327,11 +327,6 @@ Printer& Printer::operator<<(std::string_view text) {
   return *this;
 }
 
-Printer& Printer::operator<<(double value) {
-  commit(putReal(reserve(kMaxNumberText), value));
-  return *this;
-}
-
 Printer& Printer::operator<<(float value) {
   commit(putReal(reserve(kMaxNumberText), value));
   return *this;

@@ -65,7 +65,6 @@ class Printer {
  public:
   Printer& operator<<(std::string_view text);
   Printer& operator<<(char c) { return *this << std::string_view(&c, 1); }
-  Printer& operator<<(double value);
   Printer& operator<<(float value);
   Printer& operator<<(std::int64_t value);
   template <std::integral T>
