@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "platform.hpp"
+#include "processor.hpp"
 
 namespace console {
 
@@ -31,19 +32,15 @@ bool isDigit(int c) {
 // Eight characters are loaded as one 64-bit word, the first in the lowest byte, and their
 // digits are found, read and written by word arithmetic instead of one at a time.
 
-static_assert(std::endian::native == std::endian::little);
-
 constexpr std::uint64_t kEachByte = 0x0101010101010101;
 constexpr std::uint64_t kZeros = '0' * kEachByte;  // "00000000"
 
 std::uint64_t load8(const char* from) {
-  std::uint64_t word = 0;
-  std::memcpy(&word, from, sizeof word);
-  return word;
+  return processor::loadLittleEndian(from);
 }
 
 void store8(char* to, std::uint64_t word) {
-  std::memcpy(to, &word, sizeof word);
+  processor::storeLittleEndian(to, word);
 }
 
 // How many of the eight characters in `word` are digits before the first one that is not
