@@ -179,6 +179,22 @@ TEST(ConsoleInput, NumbersReadLikeTheStreamOnRandomValues) {
   }
 }
 
+// Nine and ten digits take a branch of their own in the scan: both signs, the limits of the
+// type and one past them. A number at the very end of the data takes the general path, so
+// each is also read with more after it.
+TEST(ConsoleInput, NineAndTenDigitIntsReadLikeTheStream) {
+  for (const char* token :
+       {"100000000",    "-100000000",   "123456789",   "-987654321",  "999999999",   "-999999999",
+        "+999999999",   "1000000000",   "-1000000000", "1999999999",  "-2000000001", "2147483647",
+        "-2147483648",  "+2147483647",  "2147483648",  "-2147483649", "2147483650",  "-2147483650",
+        "4294967295",   "9999999999",   "-9999999999", "0123456789",  "-0214748364", "123456789x",
+        "2147483647.5", "1000000000e3", "12345678901", "-99999999999"}) {
+    expectSameAsStream<std::int32_t>(token);
+    expectSameAsStream<std::int32_t>(std::string(token) + " 5");
+    expectSameAsStream<std::int32_t>(std::string(token) + "\n");
+  }
+}
+
 TEST(ConsoleInput, WordsAreSeparatedByAnyWhitespace) {
   Source source(" \tegy\nketto\r\n  harom");
   console::Input input(source.fd(), false);
@@ -300,6 +316,33 @@ TEST(ConsoleFormat, FloatsAsTheirDoublesAreWritten) {
   }
   EXPECT_EQ(format(std::numeric_limits<float>::quiet_NaN()), "nan");
   EXPECT_EQ(format(-0.0F), "0");
+}
+
+std::string format(std::int64_t value) {
+  char buffer[console::kMaxNumberText];
+  return {buffer, console::putInt(buffer, value)};
+}
+
+// Whole numbers of every length, 17 to 19 digits included: a balance of millions of weeks.
+TEST(ConsoleFormat, IntegersAsTheStreamWritesThem) {
+  std::vector<std::int64_t> values = {
+      std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::max(),
+      10'000'000'000'000'000 + 2'147'483'647, 4'700'000 * std::int64_t{2'147'483'647}};
+  for (std::int64_t power = 1;; power *= 10) {
+    for (std::int64_t v = power - 30; v <= power + 30; ++v) values.push_back(v);
+    for (const std::int64_t digit : {2, 5, 9}) values.push_back(digit * power + power / 3);
+    if (power == 1'000'000'000'000'000'000) break;
+  }
+  std::mt19937_64 random(17);
+  for (int i = 0; i < 100000; ++i) {
+    values.push_back(static_cast<std::int64_t>(random() >> (random() % 64)));
+  }
+  for (const std::int64_t value : values) {
+    ASSERT_EQ(format(value), std::to_string(value));
+    if (value != std::numeric_limits<std::int64_t>::min()) {
+      ASSERT_EQ(format(-value), std::to_string(-value));
+    }
+  }
 }
 
 TEST(ConsoleFormat, LineNumbersCountUp) {

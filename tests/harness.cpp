@@ -111,6 +111,15 @@ class Process {
     int in[2], out[2], err[2];
     if (options.console) {
       openTerminal(in[1], in[0]);
+    } else if (options.inputFromFolder) {
+      // A folder opens for reading, but every read from it fails (EISDIR); the write side is a
+      // pipe that nobody reads, so that the rest of the harness stays the same.
+      int unread[2];
+      if (::pipe2(unread, O_CLOEXEC) != 0) systemError("pipe2");
+      ::close(unread[0]);
+      in[1] = unread[1];
+      in[0] = ::open(folder_.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      if (in[0] < 0) systemError("open folder");
     } else if (::pipe2(in, O_CLOEXEC) != 0) {
       systemError("pipe2");
     }

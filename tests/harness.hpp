@@ -27,6 +27,7 @@ struct Options {
   bool outputToDevFull = false;       // standard output on /dev/full
   std::size_t addressSpaceLimit = 0;  // bytes; 0 for no limit
   bool console = false;               // standard input is a terminal; under Wine, a console
+  bool inputFromFolder = false;       // standard input is the working folder: reads fail
   int timeoutSeconds = 30;
   std::vector<std::string> arguments;  // given to the program after its name
 };

@@ -55,6 +55,35 @@ TEST(Console, EndKeyAtTheRestartQuestionEndsCleanly) {
   EXPECT_EQ(result.status, 0);
 }
 
+// At a terminal the input may go on after the end key, but the program takes the first end as
+// final: "b" and the end key answer the menu (the word ends at the end of the input), and the
+// question that follows is not waited for. Typing the key twice ends the word at once: the
+// first delivers "b", the second the end. (At a Windows console the end key counts only at
+// the start of a line, where no word is left open.)
+TEST(Console, EndKeyIsFinal) {
+  if (harness::kUnderWine) GTEST_SKIP() << "the end key ends no word at a Windows console";
+  const harness::Result result = harness::converse(kFrostDays,
+                                                   {
+                                                       {kMenu, "b" + kEndKey + kEndKey},
+                                                       {kEndOfInput, ""},
+                                                   },
+                                                   {.console = true, .timeoutSeconds = 5});
+  ASSERT_FALSE(result.timedOut) << result.out;
+  EXPECT_EQ(result.out, "ADATOK BEOLVASASA\n" + kMenu + "Napok szama (1-365): \n" + kEndOfInput);
+  EXPECT_EQ(result.status, 1);
+}
+
+// A read that fails for good (standard input a folder, EISDIR) ends the input as its end does,
+// instead of being tried again forever. A Windows console cannot hand a folder to a program.
+TEST(ReadErrors, FailedReadEndsTheInput) {
+  if (harness::kUnderWine) GTEST_SKIP() << "no folder can be standard input on Windows";
+  const harness::Result result =
+      harness::run(kRaceLedger, "", {.inputFromFolder = true, .timeoutSeconds = 5});
+  ASSERT_FALSE(result.timedOut) << result.out;
+  EXPECT_EQ(result.out, "LOVERSENY-KONYVELES\nAdatok beolvasasa\n" + kMenu + "\n" + kEndOfInput);
+  EXPECT_EQ(result.status, 1);
+}
+
 // Only a console gives the key its meaning: from a pipe or a file, Ctrl+Z is a byte like any
 // other.
 TEST(Console, CtrlZFromAPipeIsAByte) {
