@@ -1,41 +1,70 @@
 #!/usr/bin/env bash
 # Times the file dialogues of complex-array, race-ledger and frost-days beside mawk programs
-# that write the same bytes, with the peak memory of each run and, from valgrind's callgrind on
-# a file of 100,000 entries, the instructions per entry; and prime-test beside factor(1).
+# that write the same bytes, with the peak memory of each run; counts, with valgrind's
+# cachegrind and its branch simulator on files of 100,000 entries, the instructions and the
+# mispredicted branches per entry; and times prime-test beside factor(1).
 #
 #   bench/run.sh [BUILD_DIR]      (default build/release)
 #
-# RUNS (default 5) runs of each command, alternated; SIZES and PROGRAMS narrow the table.
+# RUNS (default 5) runs of each command, alternated; SIZES, SHAPES and PROGRAMS narrow the
+# tables (SIZES= with nothing skips the timing of the data files, PROGRAMS without prime-test
+# skips prime-test).
 #
-# Data files are generated with fixed seeds in a temporary folder and removed at the end.
+# Data files are generated with fixed seeds in a temporary folder and removed at the end, in
+# two shapes, one entry a line after the count:
+#   synthetic  complex-array: parts over the whole 32-bit range; race-ledger: -10^6..10^6;
+#              frost-days: -50.00..50.00 always with two decimals ("-3.50", "12.00").
+#   user       complex-array: parts in -999999..999999; race-ledger: the whole 32-bit range;
+#              frost-days: hundredths in -40.00..40.00 written the shortest way ("-3.5", "12",
+#              "-0.07").
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build/release}
 runs=${RUNS:-5}
-sizes=(${SIZES:-100000 1000000 10000000})
+sizes=(${SIZES-100000 1000000 10000000})
+shapes=(${SHAPES:-synthetic user})
+programs=(${PROGRAMS:-complex-array race-ledger frost-days prime-test})
 for tool in mawk factor /usr/bin/time valgrind; do
   command -v "$tool" >/dev/null || { echo "bench: $tool is needed" >&2; exit 1; }
 done
-for program in complex-array race-ledger frost-days prime-test; do
+for program in "${programs[@]}"; do
   [ -x "$build/$program" ] || { echo "bench: build $build/$program first" >&2; exit 1; }
 done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# generate PROGRAM N FILE: N entries for PROGRAM, seeded by N.
+# generate PROGRAM SHAPE N FILE: N entries for PROGRAM, seeded by N.
 generate() {
-  mawk -v n="$2" -v what="$1" 'BEGIN {
+  mawk -v what="$1" -v shape="$2" -v n="$3" '
+  function uniform(low, high) { return low + int(rand() * (high - low + 1)) }
+  function shortest(hundredths,  s) {  # 12, -3.5, -0.07
+    s = sprintf("%.2f", hundredths / 100)
+    sub(/0+$/, "", s); sub(/\.$/, "", s)
+    return s
+  }
+  BEGIN {
     srand(n); print n
     for (i = 0; i < n; i++) {
-      if (what == "complex-array")
-        printf "%d %d\n", int(rand() * 4294967296) - 2147483648, int(rand() * 4294967296) - 2147483648
+      if (what == "complex-array" && shape == "synthetic")
+        printf "%d %d\n", uniform(-2147483648, 2147483647), uniform(-2147483648, 2147483647)
+      else if (what == "complex-array")
+        printf "%d %d\n", uniform(-999999, 999999), uniform(-999999, 999999)
+      else if (what == "race-ledger" && shape == "synthetic")
+        printf "%d\n", uniform(-1000000, 1000000)
       else if (what == "race-ledger")
-        printf "%d\n", int(rand() * 2000001) - 1000000
+        printf "%d\n", uniform(-2147483648, 2147483647)
+      else if (shape == "synthetic")
+        printf "%.2f\n", uniform(-5000, 5000) / 100
       else
-        printf "%.2f\n", int(rand() * 10001) / 100 - 50
+        print shortest(uniform(-4000, 4000))
     }
-  }' > "$3"
+  }' > "$4"
 }
+
+data_programs=()
+for program in "${programs[@]}"; do
+  [ "$program" = prime-test ] || data_programs+=("$program")
+done
 
 now() { date +%s%N; }
 
@@ -52,42 +81,61 @@ elapsed() {
 
 median() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
-printf '%-14s %10s %12s %10s %7s %9s\n' program entries "program ms" "mawk ms" ratio "peak MB"
-for program in ${PROGRAMS:-complex-array race-ledger frost-days}; do
-  for n in "${sizes[@]}"; do
-    data="$work/data.txt"
-    generate "$program" "$n" "$data"
-    ours="printf 'f %s n' '$data' | '$build/$program'"
-    theirs="mawk -f bench/$program.awk '$data'"
-    eval "$ours" > "$work/ours"
-    eval "$theirs" > "$work/theirs"
-    cmp -s "$work/ours" "$work/theirs" || { echo "bench: $program output differs from mawk's at $n" >&2; exit 1; }
-    ours_ms=() theirs_ms=()
-    for ((r = 0; r < runs; r++)); do
-      ours_ms+=("$(elapsed "$ours")")
-      theirs_ms+=("$(elapsed "$theirs")")
+if ((${#sizes[@]} && ${#data_programs[@]})); then
+  printf '%-14s %-10s %10s %12s %10s %7s %9s\n' program shape entries "program ms" "mawk ms" ratio \
+    "peak MB"
+fi
+for program in "${data_programs[@]}"; do
+  for shape in "${shapes[@]}"; do
+    for n in "${sizes[@]}"; do
+      data="$work/data.txt"
+      generate "$program" "$shape" "$n" "$data"
+      ours="printf 'f %s n' '$data' | '$build/$program'"
+      theirs="mawk -f bench/$program.awk '$data'"
+      eval "$ours" > "$work/ours"
+      eval "$theirs" > "$work/theirs"
+      cmp -s "$work/ours" "$work/theirs" ||
+        { echo "bench: $program output differs from mawk's at $shape $n" >&2; exit 1; }
+      ours_ms=() theirs_ms=()
+      for ((r = 0; r < runs; r++)); do
+        ours_ms+=("$(elapsed "$ours")")
+        theirs_ms+=("$(elapsed "$theirs")")
+      done
+      peak_kb=$( { printf 'f %s n' "$data" | /usr/bin/time -f '%M' "$build/$program" > /dev/null; } 2>&1 | tail -n 1)
+      a=$(median "${ours_ms[@]}") b=$(median "${theirs_ms[@]}")
+      printf '%-14s %-10s %10d %12d %10d %7.3f %9.1f\n' "$program" "$shape" "$n" "$a" "$b" \
+        "$(awk -v a="$a" -v b="$b" 'BEGIN { print a / (b > 0 ? b : 1) }')" \
+        "$(awk -v k="$peak_kb" 'BEGIN { print k / 1024 }')"
     done
-    peak_kb=$( { printf 'f %s n' "$data" | /usr/bin/time -f '%M' "$build/$program" > /dev/null; } 2>&1 | tail -n 1)
-    a=$(median "${ours_ms[@]}") b=$(median "${theirs_ms[@]}")
-    printf '%-14s %10d %12d %10d %7.3f %9.1f\n' "$program" "$n" "$a" "$b" \
-      "$(awk -v a="$a" -v b="$b" 'BEGIN { print a / (b > 0 ? b : 1) }')" \
-      "$(awk -v k="$peak_kb" 'BEGIN { print k / 1024 }')"
   done
 done
 
-# Instructions per entry: the whole run's count over 100,000 entries, start-up included.
-# callgrind counts instructions, not time, so the figure does not move with a busy machine.
-printf '\n%-14s %10s %18s\n' program entries "instructions/entry"
-for program in ${PROGRAMS:-complex-array race-ledger frost-days}; do
-  n=100000
-  generate "$program" "$n" "$work/data.txt"
-  printf 'f %s n' "$work/data.txt" > "$work/answers"
-  count=$(valgrind --tool=callgrind --callgrind-out-file=/dev/null "$build/$program" \
-    < "$work/answers" 2>&1 > /dev/null | awk '/Collected/ { print $NF }')
-  printf '%-14s %10d %18.0f\n' "$program" "$n" "$(awk -v c="$count" -v n="$n" 'BEGIN { print c / n }')"
+# Instructions and simulated branch mispredictions (conditional and indirect) per entry: the
+# whole run's counts over 100,000 entries, start-up included. Counts, not times, so they do not
+# move with a busy machine.
+if ((${#data_programs[@]})); then
+  printf '\n%-14s %-10s %10s %18s %20s\n' program shape entries "instructions/entry" \
+    "mispredicts/entry"
+fi
+for program in "${data_programs[@]}"; do
+  for shape in "${shapes[@]}"; do
+    n=100000
+    generate "$program" "$shape" "$n" "$work/data.txt"
+    printf 'f %s n' "$work/data.txt" > "$work/answers"
+    valgrind --tool=cachegrind --cache-sim=no --branch-sim=yes \
+      --cachegrind-out-file="$work/cachegrind" "$build/$program" < "$work/answers" \
+      > /dev/null 2>&1
+    awk -v n="$n" -v program="$program" -v shape="$shape" '
+      /^events:/ { for (i = 2; i <= NF; i++) column[$i] = i - 1 }
+      /^summary:/ {
+        printf "%-14s %-10s %10d %18.0f %20.2f\n", program, shape, n, $(column["Ir"] + 1) / n,
+          ($(column["Bcm"] + 1) + $(column["Bim"] + 1)) / n
+      }' "$work/cachegrind"
+  done
 done
 
 # prime-test answers 2147483647 as fast as factor(1): 200 starts of each, alternated in blocks.
+[[ " ${programs[*]} " == *" prime-test "* ]] || exit 0
 batch() {
   local start end
   start=$(now)
