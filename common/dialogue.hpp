@@ -6,7 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "text.hpp"
+#include "reading.hpp"
+#include "writing.hpp"
 
 namespace console {
 

@@ -12,7 +12,8 @@
 #include <cstring>
 #include <string_view>
 
-#include "text.hpp"
+#include "reading.hpp"
+#include "writing.hpp"
 
 namespace {
 

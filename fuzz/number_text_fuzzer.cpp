@@ -18,7 +18,8 @@
 #include <sstream>
 #include <string>
 
-#include "text.hpp"
+#include "reading.hpp"
+#include "writing.hpp"
 
 namespace {
 

@@ -13,7 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "text.hpp"
+#include "reading.hpp"
+#include "writing.hpp"
 
 namespace {
 

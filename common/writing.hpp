@@ -1,22 +1,17 @@
-// Reading and number text: buffered standard output, checked reads of words and numbers with
-// the semantics of formatted stream extraction, and the number text of a stream in its default
-// state.
+// Writing: buffered standard output, and the number text of a stream in its default state.
 //
 // Output is buffered and flushed before every read from standard input and at every exit, so a
 // prompt is always on the screen when the program waits, without a write call per line.
 //
-// Data files of millions of numbers go through here, so the common cases take short paths: a
-// number that lies whole in the read buffer is parsed in place, and a whole or short value is
-// written by integer arithmetic. Everything else takes the general path, which gives the same
-// result.
+// Data files of millions of numbers are echoed through here, so the common cases take short
+// paths: a whole or short value is written by integer arithmetic. Everything else takes the
+// general path, which gives the same text.
 #pragma once
 
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <memory>
-#include <string>
 #include <string_view>
 
 namespace console {
@@ -114,46 +109,6 @@ class NumberedLines {
 
   const char (&words_)[N];
   LineNumber number_;
-};
-
-enum class Read { ok, end, invalid };
-
-// A buffered reader of whitespace-separated words and numbers from a file descriptor. Numbers
-// are read as `>>` reads them: leading whitespace skipped, an optional sign, then as many
-// characters as make up a number; the rest stays for the next read ("12abc" gives 12, then
-// "abc"). A number that does not fit its type is invalid.
-class Input {
- public:
-  static constexpr std::size_t kDefaultBufferSize = 1 << 18;
-
-  // With `flushOutput`, standard output is flushed whenever the reader has to wait for data.
-  Input(int fd, bool flushOutput, std::size_t bufferSize = kDefaultBufferSize);
-
-  Read word(std::string& word);
-  Read number(std::int32_t& value);
-  Read number(float& value);
-
-  // Skips a UTF-8 byte-order mark (EF BB BF) if the data begins with one.
-  void skipByteOrderMark();
-
- private:
-  int peek() { return pos_ != end_ || refill() ? static_cast<unsigned char>(*pos_) : -1; }
-  void advance() { ++pos_; }
-  bool refill();
-  bool skipSpace();
-  Read readInt(std::int32_t& value);
-  Read readFloat(float& value);
-  void takeFloatToken();
-
-  int fd_;
-  bool flushOutput_;
-  std::size_t bufferSize_;
-  static constexpr std::size_t kPadding = 16;  // a stop mark after the data, and room to look
-  std::unique_ptr<char[]> buffer_;
-  const char* pos_ = nullptr;
-  const char* end_ = nullptr;
-  bool atEnd_ = false;
-  std::string token_;
 };
 
 }  // namespace console

@@ -1,0 +1,226 @@
+#include "reading.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+
+#include "digits.hpp"
+#include "platform.hpp"
+#include "writing.hpp"
+
+namespace console {
+
+namespace {
+
+using digits::digitRun;
+using digits::digitsValue;
+using digits::load8;
+
+bool isSpace(int c) {
+  return c == ' ' || (c >= '\t' && c <= '\r');
+}
+bool isDigit(int c) {
+  return c >= '0' && c <= '9';
+}
+
+// These take a number that lies whole in the buffer, which ends with a stop mark that is no
+// digit and has room to load eight bytes past it. They return the end of the number, or
+// nullptr where the general reader must decide: the number may go on past the buffer, or is
+// not of the common short form.
+
+const char* scanInt(const char* p, const char* end, std::int32_t& value) {
+  const bool negative = *p == '-';
+  if (*p == '-' || *p == '+') ++p;
+  std::uint64_t values = 0;
+  const int count = digitRun(load8(p), values);
+  if (count == 0) return nullptr;
+  std::uint64_t magnitude = digitsValue(values, count);
+  p += count;
+  if (count == 8) {  // up to two more digits
+    const int more = digitRun(load8(p), values);
+    if (more > 2) return nullptr;
+    if (more == 1) magnitude = magnitude * 10 + (values & 0xFF);
+    if (more == 2) magnitude = magnitude * 100 + (values & 0xFF) * 10 + ((values >> 8) & 0xFF);
+    p += more;
+  }
+  if (p == end || magnitude > (negative ? 2147483648U : 2147483647U)) return nullptr;
+  const auto signedMagnitude = static_cast<std::int64_t>(magnitude);
+  value = static_cast<std::int32_t>(negative ? -signedMagnitude : signedMagnitude);
+  return p;
+}
+
+// Decimals such as -12.25: at most seven digits, no exponent. Their value as a whole number
+// and the power of ten are both exact floats, so one division rounds correctly. Such numbers
+// are short, so their digits are taken one at a time.
+const char* scanFloat(const char* p, const char* end, float& value) {
+  static constexpr float kDivisors[] = {1e0F, 1e1F, 1e2F, 1e3F, 1e4F, 1e5F, 1e6F, 1e7F};
+  const bool negative = *p == '-';
+  if (*p == '-' || *p == '+') ++p;
+  const char* const first = p;
+  std::uint32_t mantissa = 0;  // wraps for long numbers, which are refused below
+  while (isDigit(*p)) mantissa = mantissa * 10 + static_cast<unsigned>(*p++ - '0');
+  std::ptrdiff_t digits = p - first;
+  std::ptrdiff_t fraction = 0;
+  if (*p == '.') {
+    const char* const point = ++p;
+    while (isDigit(*p)) mantissa = mantissa * 10 + static_cast<unsigned>(*p++ - '0');
+    fraction = p - point;
+    digits += fraction;
+  }
+  if (digits == 0 || digits > 7 || p == end || *p == 'e' || *p == 'E' || *p == '.') {
+    return nullptr;
+  }
+  const float magnitude = static_cast<float>(mantissa) / kDivisors[fraction];
+  value = negative ? -magnitude : magnitude;
+  return p;
+}
+
+}  // namespace
+
+Input::Input(int fd, bool flushOutput, std::size_t bufferSize)
+    : fd_(fd),
+      flushOutput_(flushOutput),
+      bufferSize_(bufferSize),
+      buffer_(new char[bufferSize + kPadding]) {}
+
+bool Input::refill() {
+  if (atEnd_) return false;
+  if (flushOutput_) out.flush();
+  const std::ptrdiff_t got = platform::readSome(fd_, buffer_.get(), bufferSize_);
+  if (got <= 0) {
+    atEnd_ = true;  // end of data, or an error that leaves nothing more to read
+    return false;
+  }
+  // The stop mark after the data, and defined bytes past it for the reads of eight at a time.
+  std::memset(buffer_.get() + got, 0, kPadding);
+  pos_ = buffer_.get();
+  end_ = pos_ + got;
+  return true;
+}
+
+void Input::skipByteOrderMark() {
+  constexpr std::string_view kMark = "\xEF\xBB\xBF";
+  if (peek() != -1 &&
+      std::string_view(pos_, static_cast<std::size_t>(end_ - pos_)).starts_with(kMark)) {
+    pos_ += kMark.size();
+  }
+}
+
+bool Input::skipSpace() {
+  for (;;) {
+    while (pos_ != end_ && isSpace(*pos_)) ++pos_;
+    if (pos_ != end_) return true;
+    if (!refill()) return false;
+  }
+}
+
+Read Input::word(std::string& word) {
+  if (!skipSpace()) return Read::end;
+  word.clear();
+  for (int c = peek(); c != -1 && !isSpace(c); c = peek()) {
+    word += static_cast<char>(c);
+    advance();
+  }
+  return Read::ok;
+}
+
+Read Input::number(std::int32_t& value) {
+  if (!skipSpace()) return Read::end;
+  if (const char* next = scanInt(pos_, end_, value)) {
+    pos_ = next;
+    return Read::ok;
+  }
+  return readInt(value);
+}
+
+Read Input::number(float& value) {
+  if (!skipSpace()) return Read::end;
+  if (const char* next = scanFloat(pos_, end_, value)) {
+    pos_ = next;
+    return Read::ok;
+  }
+  return readFloat(value);
+}
+
+// The general readers take one character at a time, across refills.
+
+Read Input::readInt(std::int32_t& value) {
+  int c = peek();
+  const bool negative = c == '-';
+  if (c == '+' || c == '-') {
+    advance();
+    c = peek();
+  }
+  if (!isDigit(c)) return Read::invalid;
+  // Every digit is taken, as `>>` takes them; past the limit the value only stays too large.
+  const std::uint64_t limit = negative ? 2147483648U : 2147483647U;
+  std::uint64_t magnitude = 0;
+  for (; isDigit(c); c = peek()) {
+    if (magnitude <= limit) magnitude = magnitude * 10 + static_cast<unsigned>(c - '0');
+    advance();
+  }
+  if (magnitude > limit) return Read::invalid;
+  value = static_cast<std::int32_t>(negative ? -static_cast<std::int64_t>(magnitude)
+                                             : static_cast<std::int64_t>(magnitude));
+  return Read::ok;
+}
+
+// Takes the characters that `>>` takes for a float into token_: a sign, digits with at most one
+// decimal point, then an exponent (e or E, a sign, digits) once a digit has been seen. Leading
+// zeros count as one.
+void Input::takeFloatToken() {
+  token_.clear();
+  int c = peek();
+  if (c == '+' || c == '-') {
+    token_ += static_cast<char>(c);
+    advance();
+    c = peek();
+  }
+  bool digits = false;
+  while (c == '0') {
+    if (!digits) token_ += '0';
+    digits = true;
+    advance();
+    c = peek();
+  }
+  bool point = false;
+  bool exponent = false;
+  while (c != -1) {
+    if (c == '.' && !point && !exponent) {
+      point = true;
+    } else if (isDigit(c)) {
+      digits = true;
+    } else if ((c == 'e' || c == 'E') && !exponent && digits) {
+      exponent = true;
+      token_ += 'e';
+      advance();
+      c = peek();
+      if (c != '+' && c != '-') continue;
+    } else {
+      break;
+    }
+    token_ += static_cast<char>(c);
+    advance();
+    c = peek();
+  }
+}
+
+Read Input::readFloat(float& value) {
+  takeFloatToken();
+  // The whole token must be a number ("1e" and "." are not); too large a magnitude is invalid,
+  // too small a one reads as what strtof makes of it, as with `>>`.
+  const char* first = token_.data();
+  const char* last = first + token_.size();
+  if (first != last && *first == '+') ++first;
+  const auto [end, error] = std::from_chars(first, last, value);
+  if (end != last) return Read::invalid;
+  if (error == std::errc::result_out_of_range) {
+    value = std::strtof(token_.c_str(), nullptr);
+    if (std::isinf(value)) return Read::invalid;
+  } else if (error != std::errc()) {
+    return Read::invalid;
+  }
+  return Read::ok;
+}
+
+}  // namespace console
