@@ -2,6 +2,7 @@
 // menu, the restart question, data files, and the ways a program ends.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -57,6 +58,13 @@ class DataFile {
 
   std::int32_t readInt();
   float readFloat();
+
+  // Reads `count` entries of `N` numbers each and hands each entry to `each`, as
+  // Input::numbers does.
+  template <typename T, std::size_t N = 1, bool kAsReal = false, typename Each>
+  void readEach(std::int64_t count, Each each) {
+    if (input_.numbers<T, N, kAsReal>(count, each) != Read::ok) fail(kBadDataFile);
+  }
 
  private:
   int fd_;

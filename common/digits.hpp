@@ -21,13 +21,17 @@ inline void store8(char* to, std::uint64_t word) {
   processor::storeLittleEndian(to, word);
 }
 
+// The high bit of each byte of `values` (characters minus '0') that is not a digit.
+inline std::uint64_t notDigits(std::uint64_t values) {
+  constexpr std::uint64_t kHigh = 0x80 * kEachByte;
+  return (((values | kHigh) - 10 * kEachByte) | values) & kHigh;
+}
+
 // How many of the eight characters in `word` are digits before the first one that is not
 // (0 to 8); `values` gets each character minus '0', which for those digits is their value.
 inline int digitRun(std::uint64_t word, std::uint64_t& values) {
   values = word ^ kZeros;  // a digit becomes 0 to 9, every other byte 10 or more
-  constexpr std::uint64_t kHigh = 0x80 * kEachByte;
-  const std::uint64_t notDigit = (((values | kHigh) - 10 * kEachByte) | values) & kHigh;
-  return notDigit == 0 ? 8 : std::countr_zero(notDigit) / 8;
+  return std::countr_zero(notDigits(values)) / 8;  // 64 bits when all are digits
 }
 
 // The number that eight digit values make, the first the most significant.

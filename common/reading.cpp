@@ -3,76 +3,18 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
-#include "digits.hpp"
 #include "platform.hpp"
+#include "scan.hpp"
 #include "writing.hpp"
 
 namespace console {
 
 namespace {
 
-using digits::digitRun;
-using digits::digitsValue;
-using digits::load8;
-
-bool isSpace(int c) {
-  return c == ' ' || (c >= '\t' && c <= '\r');
-}
 bool isDigit(int c) {
   return c >= '0' && c <= '9';
-}
-
-// These take a number that lies whole in the buffer, which ends with a stop mark that is no
-// digit and has room to load eight bytes past it. They return the end of the number, or
-// nullptr where the general reader must decide: the number may go on past the buffer, or is
-// not of the common short form.
-
-const char* scanInt(const char* p, const char* end, std::int32_t& value) {
-  const bool negative = *p == '-';
-  if (*p == '-' || *p == '+') ++p;
-  std::uint64_t values = 0;
-  const int count = digitRun(load8(p), values);
-  if (count == 0) return nullptr;
-  std::uint64_t magnitude = digitsValue(values, count);
-  p += count;
-  if (count == 8) {  // up to two more digits
-    const int more = digitRun(load8(p), values);
-    if (more > 2) return nullptr;
-    if (more == 1) magnitude = magnitude * 10 + (values & 0xFF);
-    if (more == 2) magnitude = magnitude * 100 + (values & 0xFF) * 10 + ((values >> 8) & 0xFF);
-    p += more;
-  }
-  if (p == end || magnitude > (negative ? 2147483648U : 2147483647U)) return nullptr;
-  const auto signedMagnitude = static_cast<std::int64_t>(magnitude);
-  value = static_cast<std::int32_t>(negative ? -signedMagnitude : signedMagnitude);
-  return p;
-}
-
-// Decimals such as -12.25: at most seven digits, no exponent. Their value as a whole number
-// and the power of ten are both exact floats, so one division rounds correctly. Such numbers
-// are short, so their digits are taken one at a time.
-const char* scanFloat(const char* p, const char* end, float& value) {
-  static constexpr float kDivisors[] = {1e0F, 1e1F, 1e2F, 1e3F, 1e4F, 1e5F, 1e6F, 1e7F};
-  const bool negative = *p == '-';
-  if (*p == '-' || *p == '+') ++p;
-  const char* const first = p;
-  std::uint32_t mantissa = 0;  // wraps for long numbers, which are refused below
-  while (isDigit(*p)) mantissa = mantissa * 10 + static_cast<unsigned>(*p++ - '0');
-  std::ptrdiff_t digits = p - first;
-  std::ptrdiff_t fraction = 0;
-  if (*p == '.') {
-    const char* const point = ++p;
-    while (isDigit(*p)) mantissa = mantissa * 10 + static_cast<unsigned>(*p++ - '0');
-    fraction = p - point;
-    digits += fraction;
-  }
-  if (digits == 0 || digits > 7 || p == end || *p == 'e' || *p == 'E' || *p == '.') {
-    return nullptr;
-  }
-  const float magnitude = static_cast<float>(mantissa) / kDivisors[fraction];
-  value = negative ? -magnitude : magnitude;
-  return p;
 }
 
 }  // namespace
@@ -81,7 +23,11 @@ Input::Input(int fd, bool flushOutput, std::size_t bufferSize)
     : fd_(fd),
       flushOutput_(flushOutput),
       bufferSize_(bufferSize),
-      buffer_(new char[bufferSize + kPadding]) {}
+      buffer_(new char[bufferSize + kPadding]) {
+  // Empty until the first refill: a stop mark where the data would begin.
+  std::memset(buffer_.get(), 0, kPadding);
+  pos_ = end_ = buffer_.get();
+}
 
 bool Input::refill() {
   if (atEnd_) return false;
@@ -126,7 +72,8 @@ Read Input::word(std::string& word) {
 
 Read Input::number(std::int32_t& value) {
   if (!skipSpace()) return Read::end;
-  if (const char* next = scanInt(pos_, end_, value)) {
+  bool plain = false;
+  if (const char* next = scan::wholeNumber<false>(pos_, end_, value, plain)) {
     pos_ = next;
     return Read::ok;
   }
@@ -135,7 +82,8 @@ Read Input::number(std::int32_t& value) {
 
 Read Input::number(float& value) {
   if (!skipSpace()) return Read::end;
-  if (const char* next = scanFloat(pos_, end_, value)) {
+  bool plain = false;
+  if (const char* next = scan::decimal(pos_, end_, value, plain)) {
     pos_ = next;
     return Read::ok;
   }

@@ -10,10 +10,26 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
+
+#include "scan.hpp"
+#include "writing.hpp"
 
 namespace console {
 
 enum class Read { ok, end, invalid };
+
+inline bool isSpace(int c) {
+  return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+// A number read by Input::numbers, with its text as read where that is the text the number
+// text writes for it (a copy then writes the same bytes); empty otherwise.
+template <typename T>
+struct NumberRead {
+  T value{};
+  ReadText text;
+};
 
 // A buffered reader of whitespace-separated words and numbers from a file descriptor. Numbers
 // are read as `>>` reads them: leading whitespace skipped, an optional sign, then as many
@@ -30,10 +46,26 @@ class Input {
   Read number(std::int32_t& value);
   Read number(float& value);
 
+  // Reads `count` times `N` numbers of type T, as number() reads them, and hands each N of them
+  // to `each` as NumberRead<T> values. Stops at the first read that is not ok and returns it.
+  // With `kAsReal`, whole numbers count as plain text only where a real's text would be the
+  // same. Inline, so that the loop keeps its position in registers.
+  template <typename T, std::size_t N, bool kAsReal, typename Each>
+  Read numbers(std::int64_t count, Each each);
+
   // Skips a UTF-8 byte-order mark (EF BB BF) if the data begins with one.
   void skipByteOrderMark();
 
  private:
+  template <bool kAsReal>
+  static const char* scanInPlace(const char* p, const char* end, std::int32_t& value, bool& plain) {
+    return scan::wholeNumber<kAsReal>(p, end, value, plain);
+  }
+  template <bool kAsReal>
+  static const char* scanInPlace(const char* p, const char* end, float& value, bool& plain) {
+    return scan::decimal(p, end, value, plain);
+  }
+
   int peek() { return pos_ != end_ || refill() ? static_cast<unsigned char>(*pos_) : -1; }
   void advance() { ++pos_; }
   bool refill();
@@ -52,5 +84,44 @@ class Input {
   bool atEnd_ = false;
   std::string token_;
 };
+
+template <typename T, std::size_t N, bool kAsReal, typename Each>
+Read Input::numbers(std::int64_t count, Each each) {
+  const char* p = pos_;
+  const char* end = end_;
+  NumberRead<T> read[N];
+  // One number into read[k]; false when the read is not ok, in `result`.
+  Read result = Read::ok;
+  const auto readOne = [&](std::size_t k) {
+    while (isSpace(*p)) ++p;  // the stop mark ends the run
+    bool plain = false;
+    if (const char* next = scanInPlace<kAsReal>(p, end, read[k].value, plain)) {
+      read[k].text = {p, plain ? static_cast<std::size_t>(next - p) : 0};
+      p = next;
+      return true;
+    }
+    // At the end of the buffer, or a number of another form. The buffer may be refilled, and
+    // the texts of the numbers before this one with it.
+    pos_ = p;
+    result = this->number(read[k].value);
+    p = pos_;
+    end = end_;
+    for (NumberRead<T>& before : read) before.text = {};
+    return result == Read::ok;
+  };
+  for (; count > 0; --count) {
+    const bool ok = [&]<std::size_t... K>(std::index_sequence<K...>) {
+      return (readOne(K) && ...);
+    }
+    (std::make_index_sequence<N>());
+    if (!ok) return result;
+    [&]<std::size_t... K>(std::index_sequence<K...>) {
+      each(read[K]...);
+    }
+    (std::make_index_sequence<N>());
+  }
+  pos_ = p;
+  return Read::ok;
+}
 
 }  // namespace console

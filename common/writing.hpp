@@ -30,6 +30,21 @@ char* putReal(char* to, float value);
 // The same text, in `buffer`.
 std::string_view formatReal(double value, char (&buffer)[32]);
 
+// The text of a number as the reader found it in its buffer, where that is exactly the text
+// that the functions above write for the value read (see Input::numbers); empty otherwise.
+// The buffer has room to load 16 bytes from its start.
+struct ReadText {
+  const char* first = nullptr;
+  std::size_t size = 0;
+  bool empty() const { return size == 0; }
+};
+
+// Copies a text that is not empty; up to 16 bytes at `to` are overwritten.
+inline char* putReadText(char* to, ReadText text) {
+  std::memcpy(to, text.first, 16);
+  return to + text.size;
+}
+
 // Copies a fixed text, such as the words of an echo line.
 template <std::size_t N>
 char* putText(char* to, const char (&text)[N]) {
@@ -95,8 +110,18 @@ class NumberedLines {
   void write(std::int32_t value) { endLine(putInt(startLine(), value)); }
   void write(float value) { endLine(putReal(startLine(), value)); }
 
+  // The value as it was read, where its text is what the value's number text would be.
+  template <typename T>
+  void write(T value, ReadText text) {
+    char* to = startLine();
+    endLine(text.empty() ? putNumber(to, value) : putReadText(to, text));
+  }
+
  private:
   static constexpr std::size_t kMaxLine = LineNumber::kRoom + N + kMaxNumberText + 1;
+
+  static char* putNumber(char* to, std::int32_t value) { return putInt(to, value); }
+  static char* putNumber(char* to, float value) { return putReal(to, value); }
 
   char* startLine() {
     number_.next();

@@ -53,7 +53,8 @@ Komplex operator*(const Komplex& x, const Komplex& y) {
 constexpr std::size_t kMaxKomplexText = 2 * console::kMaxNumberText + 2;
 char* PutNumber(char* to, Komplex z) {
   to = console::putReal(to, GetA(z));
-  if (!(0 > GetB(z))) *to++ = '+';
+  *to = '+';  // kept unless the imaginary part is negative
+  to += !(0 > GetB(z));
   to = console::putReal(to, GetB(z));
   *to++ = 'i';
   return to;
@@ -103,15 +104,22 @@ Totals readDataFile() {
   const std::int32_t count = file.readInt();
   if (count < 1) console::fail(kTooFew);
   Totals totals;
-  for (std::int32_t i = 0; i < count; ++i) {
+  using Part = console::NumberRead<std::int32_t>;
+  file.readEach<std::int32_t, 2, true>(count, [&](const Part& a, const Part& b) {
     Komplex z;
-    z.SetA(file.readInt());
-    z.SetB(file.readInt());
-    char* line = PutNumber(out.reserve(kMaxKomplexText + 1), z);
+    z.SetA(a.value);
+    z.SetB(b.value);
+    // A part is copied as it was read where that is the text PutNumber would write for it.
+    char* line = out.reserve(kMaxKomplexText + 1);
+    line = a.text.empty() ? console::putReal(line, GetA(z)) : console::putReadText(line, a.text);
+    *line = '+';
+    line += !(0 > GetB(z));
+    line = b.text.empty() ? console::putReal(line, GetB(z)) : console::putReadText(line, b.text);
+    *line++ = 'i';
     *line++ = '\n';
     out.commit(line);
     totals.add(z);
-  }
+  });
   return totals;
 }
 

@@ -53,11 +53,10 @@ FrostDay readDataFile() {
   if (count < 1) console::fail("Hibas adat!");
   console::NumberedLines echo(". napi homerseklet: ");
   FrostDay warmest;
-  for (std::int32_t i = 0; i < count; ++i) {
-    const float temperature = file.readFloat();
-    echo.write(temperature);
-    warmest.add(temperature);
-  }
+  file.readEach<float>(count, [&](const console::NumberRead<float>& temperature) {
+    echo.write(temperature.value, temperature.text);
+    warmest.add(temperature.value);
+  });
   return warmest;
 }
 

@@ -53,11 +53,10 @@ Ledger readDataFile() {
   if (count < 1) console::fail("Hibas adat!");
   console::NumberedLines echo(". het eredmenye: ");
   Ledger ledger;
-  for (std::int32_t i = 0; i < count; ++i) {
-    const std::int32_t result = file.readInt();
-    echo.write(result);
-    ledger.add(result);
-  }
+  file.readEach<std::int32_t>(count, [&](const console::NumberRead<std::int32_t>& result) {
+    echo.write(result.value, result.text);
+    ledger.add(result.value);
+  });
   return ledger;
 }
 

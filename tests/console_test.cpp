@@ -11,6 +11,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "reading.hpp"
@@ -218,6 +219,115 @@ TEST(ConsoleInput, TokensMayCrossTheReadBuffer) {
   ASSERT_EQ(input.number(f), console::Read::ok);
   EXPECT_EQ(n, 123456);
   EXPECT_EQ(f, -0.125f);
+}
+
+// The text that the number text writes for a value read: a whole number as such or as a
+// real, a float as its double.
+template <typename T, bool kAsReal>
+std::string numberText(T value) {
+  char buffer[console::kMaxNumberText];
+  if constexpr (std::is_same_v<T, float>) {
+    return {buffer, console::putReal(buffer, value)};
+  } else if constexpr (kAsReal) {
+    return {buffer, console::putReal(buffer, static_cast<double>(value))};
+  } else {
+    return {buffer, console::putInt(buffer, value)};
+  }
+}
+
+// Reads `text` in entries of N numbers with Input::numbers through buffers of every size from
+// one byte up, and checks each value against the stream and each text given as read against
+// the number text of its value. Returns how many texts were given as read with the full
+// buffer.
+template <typename T, std::size_t N, bool kAsReal>
+std::size_t expectNumbersLikeTheStream(const std::string& text, std::int64_t entries) {
+  std::istringstream stream(text);
+  std::vector<T> expected(static_cast<std::size_t>(entries) * N);
+  for (T& value : expected) stream >> value;
+  EXPECT_FALSE(stream.fail());
+  std::size_t copied = 0;
+  for (const std::size_t bufferSize :
+       {console::Input::kDefaultBufferSize, std::size_t{1}, std::size_t{2}, std::size_t{3},
+        std::size_t{7}, std::size_t{16}, std::size_t{61}}) {
+    SCOPED_TRACE("buffer: " + std::to_string(bufferSize));
+    Source source(text);
+    console::Input input(source.fd(), false, bufferSize);
+    std::size_t i = 0;
+    const auto check = [&](const console::NumberRead<T>& number) {
+      EXPECT_TRUE(same(number.value, expected[i])) << number.value << " instead of " << expected[i];
+      if (!number.text.empty()) {
+        EXPECT_EQ(std::string(number.text.first, number.text.size),
+                  (numberText<T, kAsReal>(number.value)));
+        if (bufferSize == console::Input::kDefaultBufferSize) ++copied;
+      }
+      ++i;
+    };
+    console::Read read = console::Read::invalid;
+    if constexpr (N == 1) {
+      read = input.numbers<T, 1, kAsReal>(entries, check);
+    } else {
+      read = input.numbers<T, 2, kAsReal>(entries, [&](const auto& a, const auto& b) {
+        check(a);
+        check(b);
+      });
+    }
+    EXPECT_EQ(read, console::Read::ok);
+    EXPECT_EQ(i, expected.size());
+  }
+  return copied;
+}
+
+// A random number text: mostly of the forms that data files hold, some with a plus sign,
+// leading or trailing zeros, an exponent or many digits.
+std::string randomNumber(std::mt19937& random, bool decimal) {
+  std::uniform_int_distribution<int> form(0, 15);
+  std::uniform_int_distribution<std::int64_t> whole(-3'000'000'000, 3'000'000'000);
+  std::uniform_int_distribution<int> digits(0, 10);
+  std::string text = std::to_string(whole(random) / (std::int64_t{1} << (digits(random) * 3)));
+  if (decimal && form(random) < 12) {
+    const std::string fraction = std::to_string(whole(random)).substr(1, digits(random) % 4);
+    if (!fraction.empty()) text += "." + fraction;
+  }
+  const bool minus = text[0] == '-';
+  switch (form(random)) {
+    case 0:
+      return minus ? text : "+" + text;
+    case 1:
+      return minus ? "-0" + text.substr(1) : "0" + text;
+    case 2:
+      return decimal ? text + "0" : text;
+    case 3:
+      return decimal ? text + "e1" : text;
+    case 4:
+      return decimal && text.find('.') == std::string::npos ? "0.000" + text.substr(minus) : text;
+    default:
+      return text;
+  }
+}
+
+// Data files are read in entries of one or two numbers, and an echo copies each number's text
+// where it is what the number text writes: across refills of the buffer as well.
+TEST(ConsoleInput, NumbersOfDataFilesReadLikeTheStream) {
+  std::mt19937 random(20261216);
+  for (int round = 0; round < 40; ++round) {
+    std::string ints;
+    std::string decimals;
+    const std::int64_t entries = 200;
+    for (std::int64_t i = 0; i < 2 * entries; ++i) {
+      std::string number;
+      do {
+        number = randomNumber(random, false);
+        std::istringstream check(number);
+        std::int32_t value = 0;
+        if (check >> value) break;
+      } while (true);
+      ints += number + (i % 7 == 0 ? " \t\r\n" : "\n");
+      decimals += randomNumber(random, true) + (i % 5 == 0 ? "  " : "\n");
+    }
+    EXPECT_GT((expectNumbersLikeTheStream<std::int32_t, 1, false>(ints, 2 * entries)), 0U);
+    EXPECT_GT((expectNumbersLikeTheStream<std::int32_t, 2, true>(ints, entries)), 0U);
+    EXPECT_GT((expectNumbersLikeTheStream<float, 1, true>(decimals, 2 * entries)), 0U);
+  }
 }
 
 std::string format(double value) {

@@ -1,0 +1,101 @@
+// Numbers parsed in place: the reader's short path, inline so that a loop over the numbers of a
+// data file keeps its position in a register.
+//
+// Each function takes a number that begins at `p` (after any whitespace), in a buffer that ends
+// at `end` with a stop mark, a byte that is no digit, and has at least 16 defined bytes from
+// there on. It returns the end of the number, or nullptr where the general reader must decide:
+// the number may go on past the buffer, or is not of the common short form. It sets `plain`
+// when the text from `p` to the end is exactly the number text of the value (writing.hpp), so
+// that an echo may copy it instead of writing the value again.
+//
+// Random data makes branches on its sign or its length guess wrong half the time, so the sign,
+// the count of digits and the value are found by word arithmetic without branching on them.
+#pragma once
+
+#include <bit>
+#include <cstdint>
+
+#include "digits.hpp"
+
+namespace console::scan {
+
+// Whole numbers of one to ten digits with an optional sign. The text is plain without a plus
+// sign and without leading zeros, "-0" excepted; for a number written as a real (`kAsReal`),
+// only up to six digits, which the real's text shows in full.
+template <bool kAsReal>
+inline const char* wholeNumber(const char* p, const char* end, std::int32_t& value, bool& plain) {
+  const char sign = *p;
+  const bool minus = sign == '-';
+  const bool plus = sign == '+';
+  const char* const first = p + (minus | plus);
+  // The digits of the first eight characters, then up to two more after a run of eight; the
+  // second word does not depend on the first, so both loads go at once.
+  std::uint64_t high = 0;
+  std::uint64_t low = 0;
+  const int run = digits::digitRun(digits::load8(first), high);
+  const int lowRun = digits::digitRun(digits::load8(first + 8), low);
+  const int more = run == 8 ? lowRun : 0;
+  const int count = run + more;
+  if (static_cast<unsigned>(count - 1) > 9) return nullptr;  // none, or more than ten
+  const std::uint64_t pair = (low & ((std::uint64_t{1} << (8 * more)) - 1)) << (16 - 8 * more);
+  static constexpr std::uint64_t kScales[] = {1, 10, 100};
+  const std::uint64_t magnitude = digits::digitsValue(high, run) * kScales[more] +
+                                  (pair & 0xFF) * 10 + (pair >> 8);  // 0 to 2 digits more
+  const char* const last = first + count;
+  if ((last == end) | (magnitude > 2147483647U + minus)) return nullptr;
+  value = static_cast<std::int32_t>(
+      static_cast<std::uint32_t>((magnitude ^ (0 - std::uint64_t{minus})) + minus));
+  const bool shown = kAsReal ? count <= 6 : true;
+  plain = (sign != '+') & (((high & 0xFF) != 0) | (count == 1)) &
+          ((magnitude != 0) | (sign != '-')) & shown;
+  return last;
+}
+
+// Decimals such as -12.25, 3 or -0.07: digits, then a decimal point and more digits, no more
+// than seven characters after the sign, and no exponent. Their value as a whole number and the
+// power of ten are both exact floats, so one division rounds correctly.
+//
+// A float keeps every decimal of six significant digits: the text is plain, as the number text
+// writes the float again, when it has no plus sign, no leading zero but a single one before
+// the point, no trailing zero after the point, no more than six significant digits, and is not
+// below 1e-4 (which the number text writes with an exponent) nor "-0".
+inline const char* decimal(const char* p, const char* end, float& value, bool& plain) {
+  const char sign = *p;
+  const bool minus = sign == '-';
+  const bool plus = sign == '+';
+  const char* const first = p + (minus | plus);
+  const std::uint64_t word = digits::load8(first);
+  const std::uint64_t values = word ^ digits::kZeros;
+  const std::uint64_t notDigits = digits::notDigits(values);
+  if (notDigits == 0) return nullptr;  // eight digits or more
+  const int whole = std::countr_zero(notDigits) / 8;
+  const bool point = ((word >> (8 * whole)) & 0xFF) == '.';
+  const std::uint64_t ends = notDigits & (notDigits - point);  // the point does not end it
+  if (ends == 0) return nullptr;
+  const int length = std::countr_zero(ends) / 8;  // 1 to 7 characters
+  const int fraction = length - whole - point;
+  const unsigned stop = (word >> (8 * length)) & 0xFF;
+  if ((whole == 0) | (point & (fraction == 0)) | ((stop | 0x20) == 'e') | (stop == '.') |
+      (first + length == end)) {
+    return nullptr;
+  }
+  // The digits joined without the point, in bytes 1 to whole + fraction.
+  const std::uint64_t wholeBytes = (std::uint64_t{1} << (8 * whole)) - 1;
+  const std::uint64_t fractionBytes =
+      ((std::uint64_t{1} << (8 * length)) - 1) & ~(wholeBytes << 8 | 0xFF);
+  const std::uint64_t joined = (values & wholeBytes) << 8 | (values & fractionBytes);
+  const std::uint64_t mantissa = digits::eightDigitsValue(joined << (56 - 8 * (whole + fraction)));
+  static constexpr float kDivisors[] = {1e0F, 1e1F, 1e2F, 1e3F, 1e4F, 1e5F, 1e6F};
+  const float magnitude = static_cast<float>(mantissa) / kDivisors[fraction];
+  value = std::bit_cast<float>(std::bit_cast<std::uint32_t>(magnitude) |
+                               static_cast<std::uint32_t>(minus) << 31);
+  // The least mantissa of a value of 1e-4 or more, by the digits after the point.
+  static constexpr std::uint64_t kLeast[] = {1, 1, 1, 1, 1, 10, 100};
+  const bool trimmed = !point || ((values >> (8 * (length - 1))) & 0xFF) != 0;
+  plain = (sign != '+') & (((values & 0xFF) != 0) | (whole == 1)) & trimmed &
+          (mantissa < 1'000'000) &
+          ((mantissa >= kLeast[fraction]) | ((mantissa == 0) & (sign != '-')));
+  return first + length;
+}
+
+}  // namespace console::scan
