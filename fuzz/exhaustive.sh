@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
 # Checks the short paths of the number text against the general routine for every value they
-# can take (every 32-bit whole number as a real, every float from 5e-5 to 2e6), the two halves
-# side by side. Takes a few minutes.
+# can take (every 32-bit whole number as a real, every float from 5e-5 to 2e6), and the texts
+# that an echo copies as read (every 32-bit whole number, every decimal of up to seven digits),
+# two at a time side by side. Takes several minutes.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 mkdir -p build
 g++ -std=c++20 -O2 -Icommon fuzz/exhaustive_text_check.cpp common/reading.cpp common/writing.cpp \
   common/platform-posix.cpp -o build/exhaustive-text-check
-build/exhaustive-text-check ints &
-ints=$!
-build/exhaustive-text-check floats
-wait "$ints"
+for pair in "ints floats" "read-ints read-decimals"; do
+  set -- $pair
+  build/exhaustive-text-check "$1" &
+  first=$!
+  build/exhaustive-text-check "$2"
+  wait "$first"
+done

@@ -1,18 +1,24 @@
 // Checks the number text of the two short paths against the general routine for every value
 // they can take: every 32-bit whole number written as a real, and every float from 5e-5 to 2e6
-// (the short path's range and some way past both ends), of either sign. Prints the count
-// checked and the first differences; exits with 1 if there was one.
+// (the short path's range and some way past both ends), of either sign. Checks too the texts
+// that an echo copies as they were read: every 32-bit whole number in its own text, and every
+// decimal of up to seven digits with and without a point, of either sign, leading zeros
+// included; each must be read as the general routine reads it, and be copied exactly where its
+// text is what the number text writes. Prints the count checked and the first differences;
+// exits with 1 if there was one.
 //
-//   exhaustive-text-check ints|floats
+//   exhaustive-text-check ints|floats|read-ints|read-decimals
 #include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include "reading.hpp"
+#include "scan.hpp"
 #include "writing.hpp"
 
 namespace {
@@ -40,6 +46,92 @@ void check(T value) {
   }
 }
 
+void report(const std::string& what, std::string_view text, std::string_view detail) {
+  if (++differences <= 10) {
+    std::printf("%s: \"%.*s\" %.*s\n", what.c_str(), static_cast<int>(text.size()), text.data(),
+                static_cast<int>(detail.size()), detail.data());
+  }
+}
+
+// A number's text at the start of a buffer as the reader holds it: a blank after it, then a
+// stop mark and more room to load words.
+struct Buffer {
+  char bytes[64] = {};
+  const char* end = nullptr;
+  std::string_view set(std::string_view text) {
+    std::memset(bytes, 0, sizeof bytes);
+    std::memcpy(bytes, text.data(), text.size());
+    bytes[text.size()] = '\n';
+    end = bytes + text.size() + 1;
+    return {bytes, text.size()};
+  }
+};
+
+// Every 32-bit whole number in its own text, read as a whole number and as a real's part.
+std::uint64_t checkReadInts() {
+  std::uint64_t checked = 0;
+  Buffer buffer;
+  for (std::int64_t value = INT32_MIN; value <= INT32_MAX; ++value, ++checked) {
+    char text[console::kMaxNumberText];
+    const std::string_view written = buffer.set({text, console::putInt(text, value)});
+    std::int32_t read = 0;
+    bool plain = false;
+    const char* last = console::scan::wholeNumber<false>(buffer.bytes, buffer.end, read, plain);
+    if (last != buffer.bytes + written.size() || read != value || !plain) {
+      report("read-int", written, "not read whole, or not plain");
+    }
+    last = console::scan::wholeNumber<true>(buffer.bytes, buffer.end, read, plain);
+    char real[console::kMaxNumberText];
+    const std::string_view realText(real, console::putReal(real, static_cast<double>(value)));
+    if (last != buffer.bytes + written.size() || read != value || plain != (realText == written)) {
+      report("read-int as real", written, realText);
+    }
+  }
+  return checked;
+}
+
+// Every decimal of one to seven digits, with a point before any of them but the first or
+// without one, of either sign: read in place where it is no longer than seven characters after
+// the sign (the rest take the general path), to the value that from_chars reads, and copied
+// exactly where the text is what the float's number text is.
+std::uint64_t checkReadDecimals() {
+  std::uint64_t checked = 0;
+  Buffer buffer;
+  std::uint64_t limit = 1;
+  for (int digits = 1; digits <= 7; ++digits) {
+    limit *= 10;
+    for (std::uint64_t mantissa = 0; mantissa < limit; ++mantissa) {
+      char plainDigits[8];
+      std::snprintf(plainDigits, sizeof plainDigits, "%0*llu", digits,
+                    static_cast<unsigned long long>(mantissa));
+      for (int point = 0; point < digits; ++point) {  // digits before the point; 0 for none
+        for (const bool minus : {false, true}) {
+          std::string text = minus ? "-" : "";
+          text.append(plainDigits, static_cast<std::size_t>(point == 0 ? digits : point));
+          if (point != 0) text.append(".").append(plainDigits + point);
+          const std::string_view held = buffer.set(text);
+          float expected = 0;
+          std::from_chars(text.data() + minus, text.data() + text.size(), expected);
+          if (minus) expected = -expected;
+          float read = 0;
+          bool plain = false;
+          const char* last = console::scan::decimal(buffer.bytes, buffer.end, read, plain);
+          checked += last != nullptr;
+          if (last == nullptr) continue;  // longer than the short path takes: the general one
+          char written[console::kMaxNumberText];
+          const std::string_view writtenText(written, console::putReal(written, read));
+          if (last != buffer.bytes + held.size() ||
+              std::bit_cast<std::uint32_t>(read) != std::bit_cast<std::uint32_t>(expected) ||
+              plain != (writtenText == held)) {
+            report("read-decimal", held, writtenText);
+          }
+        }
+      }
+    }
+  }
+  return checked;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -55,8 +147,12 @@ int main(int argc, char* argv[]) {
         check(sign * value);
       }
     }
+  } else if (what == "read-ints") {
+    checked = checkReadInts();
+  } else if (what == "read-decimals") {
+    checked = checkReadDecimals();
   } else {
-    std::fprintf(stderr, "usage: exhaustive-text-check ints|floats\n");
+    std::fprintf(stderr, "usage: exhaustive-text-check ints|floats|read-ints|read-decimals\n");
     return 2;
   }
   std::printf("%s: %llu checked, %llu different\n", argv[1],

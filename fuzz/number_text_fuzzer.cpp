@@ -1,8 +1,10 @@
 // Differential fuzz target for the number reader and the number text: arbitrary bytes are read
 // by console::Input and by std::istringstream side by side, and numbers taken from the same
-// bytes are written by the console toolkit and by std::ostringstream. The first difference
-// stops the run: the outcome of a read (a value, end of input, invalid), the value bit for bit,
-// the unread rest, or a character of number text.
+// bytes are written by the console toolkit and by std::ostringstream. The same bytes are read
+// too as a data file is, in entries of one or two numbers, where a number's text is handed on
+// to be copied when it is what the number text writes. The first difference stops the run:
+// the outcome of a read (a value, end of input, invalid), the value bit for bit, the unread
+// rest, a character of number text, or a text handed on that the number text would not write.
 //
 // The first byte picks the reader's buffer size (a few bytes, so that numbers cross refills,
 // or the full size), the second the sequence of reads; the rest is the text.
@@ -17,6 +19,9 @@
 #include <cstring>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
 
 #include "reading.hpp"
 #include "writing.hpp"
@@ -102,6 +107,65 @@ bool readWordBoth(std::istringstream& stream, console::Input& input) {
   return streamOk;
 }
 
+// A pipe that holds `text`, to be read from the returned descriptor.
+int pipeWith(const std::string& text) {
+  int pipeFds[2];
+  if (::pipe(pipeFds) != 0) std::abort();
+  if (::write(pipeFds[1], text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
+    std::abort();  // the pipe holds more than the longest input
+  }
+  ::close(pipeFds[1]);
+  return pipeFds[0];
+}
+
+template <typename T, bool kAsReal>
+std::string numberText(T value) {
+  char buffer[console::kMaxNumberText];
+  if constexpr (std::is_same_v<T, float>) {
+    return {buffer, console::putReal(buffer, value)};
+  } else if constexpr (kAsReal) {
+    return {buffer, console::putReal(buffer, static_cast<double>(value))};
+  } else {
+    return {buffer, console::putInt(buffer, value)};
+  }
+}
+
+// The numbers that the stream reads from `text`, in entries of N, as a data file is read.
+template <typename T, std::size_t N, bool kAsReal>
+void checkDataFile(const std::string& text, std::size_t bufferSize) {
+  std::istringstream stream(text);
+  std::vector<T> expected;
+  for (T value{}; stream >> value;) expected.push_back(value);
+  const std::size_t entries = expected.size() / N;
+  const int fd = pipeWith(text);
+  {
+    console::Input input(fd, false, bufferSize);
+    std::size_t i = 0;
+    const auto check = [&](const console::NumberRead<T>& number) {
+      if (!same(number.value, expected[i])) differ("value in a data file", text.substr(0, 40));
+      if (!number.text.empty()) {
+        const std::string_view copied(number.text.first, number.text.size);
+        if (copied != numberText<T, kAsReal>(number.value)) {
+          differ("text handed on", std::string(copied));
+        }
+      }
+      ++i;
+    };
+    console::Read read = console::Read::invalid;
+    if constexpr (N == 1) {
+      read = input.numbers<T, 1, kAsReal>(static_cast<std::int64_t>(entries), check);
+    } else {
+      read = input.numbers<T, 2, kAsReal>(static_cast<std::int64_t>(entries),
+                                          [&](const auto& a, const auto& b) {
+                                            check(a);
+                                            check(b);
+                                          });
+    }
+    if (read != console::Read::ok || i != entries * N) differ("outcome of a data file", "");
+  }
+  ::close(fd);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -121,14 +185,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const unsigned plan = data[1];
   const std::string text(reinterpret_cast<const char*>(data) + 2, size - 2);
 
-  int pipeFds[2];
-  if (::pipe(pipeFds) != 0) std::abort();
-  if (::write(pipeFds[1], text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
-    std::abort();  // the pipe holds more than the longest input
-  }
-  ::close(pipeFds[1]);
+  checkDataFile<std::int32_t, 1, false>(text, bufferSize);
+  checkDataFile<std::int32_t, 2, true>(text, bufferSize);
+  checkDataFile<float, 1, true>(text, bufferSize);
+
+  const int fd = pipeWith(text);
   {
-    console::Input input(pipeFds[0], false, bufferSize);
+    console::Input input(fd, false, bufferSize);
     std::istringstream stream(text);
     // Two bits of the plan a read: whole numbers, floats or words, in turn.
     bool going = true;
@@ -149,6 +212,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The unread rest, word by word.
     while (going) going = readWordBoth(stream, input);
   }
-  ::close(pipeFds[0]);
+  ::close(fd);
   return 0;
 }
