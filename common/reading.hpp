@@ -19,8 +19,11 @@ namespace console {
 
 enum class Read { ok, end, invalid };
 
+// Blanks, tabs and line ends: ' ' and '\t' to '\r', by one test of a bit.
 inline bool isSpace(int c) {
-  return c == ' ' || (c >= '\t' && c <= '\r');
+  constexpr std::uint64_t kSpaces =
+      1ULL << ' ' | 1ULL << '\t' | 1ULL << '\n' | 1ULL << '\v' | 1ULL << '\f' | 1ULL << '\r';
+  return static_cast<unsigned>(c) <= ' ' && ((kSpaces >> c) & 1) != 0;
 }
 
 // A number read by Input::numbers, with its text as read where that is the text the number

@@ -9,7 +9,8 @@
 // that an echo may copy it instead of writing the value again.
 //
 // Random data makes branches on its sign or its length guess wrong half the time, so the sign,
-// the count of digits and the value are found by word arithmetic without branching on them.
+// the count of digits and the value are found by word arithmetic without branching on them;
+// whole numbers branch only on whether they have eight digits or more.
 #pragma once
 
 #include <bit>
@@ -20,34 +21,38 @@
 namespace console::scan {
 
 // Whole numbers of one to ten digits with an optional sign. The text is plain without a plus
-// sign and without leading zeros, "-0" excepted; for a number written as a real (`kAsReal`),
-// only up to six digits, which the real's text shows in full.
+// sign and without a leading zero, but for "0" itself; for a number written as a real
+// (`kAsReal`), only up to six digits, which the real's text shows in full.
 template <bool kAsReal>
 inline const char* wholeNumber(const char* p, const char* end, std::int32_t& value, bool& plain) {
   const char sign = *p;
   const bool minus = sign == '-';
   const bool plus = sign == '+';
   const char* const first = p + (minus | plus);
-  // The digits of the first eight characters, then up to two more after a run of eight; the
-  // second word does not depend on the first, so both loads go at once.
-  std::uint64_t high = 0;
-  std::uint64_t low = 0;
-  const int run = digits::digitRun(digits::load8(first), high);
-  const int lowRun = digits::digitRun(digits::load8(first + 8), low);
-  const int more = run == 8 ? lowRun : 0;
-  const int count = run + more;
-  if (static_cast<unsigned>(count - 1) > 9) return nullptr;  // none, or more than ten
-  const std::uint64_t pair = (low & ((std::uint64_t{1} << (8 * more)) - 1)) << (16 - 8 * more);
-  static constexpr std::uint64_t kScales[] = {1, 10, 100};
-  const std::uint64_t magnitude = digits::digitsValue(high, run) * kScales[more] +
-                                  (pair & 0xFF) * 10 + (pair >> 8);  // 0 to 2 digits more
+  std::uint64_t high = digits::load8(first) ^ digits::kZeros;
+  const std::uint64_t notDigits = digits::notDigits(high);
+  std::uint64_t magnitude = 0;
+  int count = 0;
+  if (notDigits != 0) {  // up to seven digits: the common case of most data
+    count = std::countr_zero(notDigits) / 8;
+    if (count == 0) return nullptr;
+    magnitude = digits::digitsValue(high, count);
+  } else {
+    // Eight digits and up to two more: the second word does not depend on a count.
+    std::uint64_t low = 0;
+    const int more = digits::digitRun(digits::load8(first + 8), low);
+    if (more > 2) return nullptr;
+    count = 8 + more;
+    const std::uint64_t pair = (low << (16 - 8 * more)) & 0xFFFF;  // zeros before the digits
+    static constexpr std::uint64_t kScales[] = {1, 10, 100};
+    magnitude = digits::eightDigitsValue(high) * kScales[more] + (pair & 0xFF) * 10 + (pair >> 8);
+  }
   const char* const last = first + count;
   if ((last == end) | (magnitude > 2147483647U + minus)) return nullptr;
   value = static_cast<std::int32_t>(
       static_cast<std::uint32_t>((magnitude ^ (0 - std::uint64_t{minus})) + minus));
   const bool shown = kAsReal ? count <= 6 : true;
-  plain = (sign != '+') & (((high & 0xFF) != 0) | (count == 1)) &
-          ((magnitude != 0) | (sign != '-')) & shown;
+  plain = (sign != '+') & (((high & 0xFF) != 0) | ((count == 1) & (sign != '-'))) & shown;
   return last;
 }
 

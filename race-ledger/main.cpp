@@ -1,6 +1,7 @@
 // race-ledger: reads a bettor's weekly wins and losses, from the keyboard or a data file, and
 // writes the week after which the running balance was highest, with that balance.
 #include <cstdint>
+#include <limits>
 #include <string>
 
 #include "dialogue.hpp"
@@ -18,12 +19,12 @@ struct Ledger {
   std::int64_t weeks = 0;
   std::int64_t balance = 0;   // 64 bits: a sum of 32-bit results cannot overflow it
   std::int64_t bestWeek = 0;  // numbered from 1
-  std::int64_t bestBalance = 0;
+  std::int64_t bestBalance = std::numeric_limits<std::int64_t>::min();  // below any balance
 
   void add(std::int32_t result) {
     ++weeks;
     balance += result;
-    if (weeks == 1 || balance > bestBalance) {
+    if (balance > bestBalance) {
       bestWeek = weeks;
       bestBalance = balance;
     }

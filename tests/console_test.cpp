@@ -463,6 +463,13 @@ TEST(ConsoleFormat, LineNumbersCountUp) {
     number.next();
     ASSERT_EQ(std::string(buffer, number.put(buffer)), std::to_string(n));
   }
+  // Past eight digits, where the carry leaves the last eight.
+  for (int n = 1'000'001; n <= 100'000'100; ++n) {
+    number.next();
+    if (n % 1'000'003 == 0 || n % 100'000'000 < 100 || n % 100'000'000 > 99'999'900) {
+      ASSERT_EQ(std::string(buffer, number.put(buffer)), std::to_string(n));
+    }
+  }
 }
 
 }  // namespace
