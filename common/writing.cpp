@@ -141,12 +141,10 @@ char* putWhole(char* to, std::uint64_t value, double real) {
 }  // namespace
 
 char* putInt(char* to, std::int64_t value) {
-  auto magnitude = static_cast<std::uint64_t>(value);
-  if (value < 0) {
-    *to++ = '-';
-    magnitude = 0 - magnitude;
-  }
-  return putUnsigned(to, magnitude);
+  const bool negative = value < 0;
+  const std::uint64_t sign = 0 - static_cast<std::uint64_t>(negative);
+  *to = '-';  // kept for a negative value; no branch on the sign
+  return putUnsigned(to + negative, (static_cast<std::uint64_t>(value) ^ sign) - sign);
 }
 
 char* putReal(char* to, double value) {
@@ -154,7 +152,8 @@ char* putReal(char* to, double value) {
   if (magnitude < 9e18) {  // not NaN, and whole values convert exactly
     const auto whole = static_cast<std::int64_t>(magnitude);
     if (static_cast<double>(whole) == magnitude) {
-      if (value < 0) *to++ = '-';  // not for -0
+      *to = '-';  // kept for a negative value, not for -0; no branch on the sign
+      to += value < 0;
       return putWhole(to, static_cast<std::uint64_t>(whole), magnitude);
     }
   }
@@ -182,7 +181,8 @@ char* putReal(char* to, float value) {
       ++exponent;
     }
     if (six >= 100'000 && six < 1'000'000) {
-      if (value < 0) *to++ = '-';
+      *to = '-';
+      to += value < 0;
       return putSixDigits(to, six, exponent);
     }
   }
