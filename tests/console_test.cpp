@@ -441,7 +441,7 @@ TEST(ConsoleFormat, IntegersAsTheStreamWritesThem) {
       10'000'000'000'000'000 + 2'147'483'647, 4'700'000 * std::int64_t{2'147'483'647}};
   for (std::int64_t power = 1;; power *= 10) {
     for (std::int64_t v = power - 30; v <= power + 30; ++v) values.push_back(v);
-    for (const std::int64_t digit : {2, 5, 9}) values.push_back(digit * power + power / 3);
+    for (const std::int64_t digit : {2, 5, 9}) values.push_back(digit * power + power / 30);
     if (power == 1'000'000'000'000'000'000) break;
   }
   std::mt19937_64 random(17);
