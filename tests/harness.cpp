@@ -115,6 +115,8 @@ class Process {
       systemError("pipe2");
     }
     if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) systemError("pipe2");
+    int errorTerminal = -1;
+    if (options.errorToTerminal) openTerminal(errorMaster_, errorTerminal);
     if (kUnderWine) {  // the tests' own Wine folder, and no diagnostics on standard error
       ::setenv("WINEPREFIX", kWinePrefix, 1);
       ::setenv("WINEDEBUG", "-all", 1);
@@ -133,7 +135,7 @@ class Process {
     if (pid_ == 0) {  // the child: only async-signal-safe calls from here on
       ::dup2(in[0], STDIN_FILENO);
       ::dup2(options.outputToDevFull ? devFull : out[1], STDOUT_FILENO);
-      ::dup2(err[1], STDERR_FILENO);
+      ::dup2(options.errorToTerminal ? errorTerminal : err[1], STDERR_FILENO);
       if (::chdir(folder.c_str()) != 0) ::_exit(126);
       if (options.addressSpaceLimit != 0) {
         const rlimit limit{options.addressSpaceLimit, options.addressSpaceLimit};
@@ -146,6 +148,7 @@ class Process {
     ::close(out[1]);
     ::close(err[1]);
     if (devFull >= 0) ::close(devFull);
+    if (errorTerminal >= 0) ::close(errorTerminal);
     in_ = in[1];
     out_ = out[0];
     err_ = err[0];
@@ -161,7 +164,7 @@ class Process {
       ::kill(pid_, SIGKILL);
       ::waitpid(pid_, nullptr, 0);
     }
-    for (int fd : {in_, out_, err_, exit_}) {
+    for (int fd : {in_, out_, err_, exit_, errorMaster_}) {
       if (fd >= 0) ::close(fd);
     }
   }
@@ -204,9 +207,10 @@ class Process {
     }
   }
 
-  // Closes standard input, waits for the end of the output and the exit status.
-  Result finish() {
-    pump("", true, [](const std::string&) { return false; });
+  // Closes standard input, unless told otherwise, and waits for the end of the output and the
+  // exit status.
+  Result finish(bool closeInput = true) {
+    pump("", closeInput, [](const std::string&) { return false; });
     if (!reaped_) {  // its output is closed: the process is ending
       pollfd exit{exit_, POLLIN, 0};
       if (::poll(&exit, 1, millisecondsLeft()) <= 0) return timedOut();
@@ -218,6 +222,12 @@ class Process {
   Result timedOut() {
     result_.timedOut = true;
     return result();
+  }
+
+  // Notes in the result if the program ends within half a second.
+  void expectWaiting() {
+    pollfd exit{exit_, POLLIN, 0};
+    if (reaped_ || ::poll(&exit, 1, 500) > 0) result_.endedUnanswered = true;
   }
 
  private:
@@ -283,7 +293,8 @@ class Process {
   pid_t pid_ = -1;
   bool reaped_ = false;
   int in_ = -1, out_ = -1, err_ = -1;
-  int exit_ = -1;  // readable once the process has ended
+  int exit_ = -1;         // readable once the process has ended
+  int errorMaster_ = -1;  // the other side of a terminal on standard error, held open
   Clock::time_point deadline_;
   Result result_;
 };
@@ -309,11 +320,12 @@ Result converse(const std::string& program, const std::vector<Step>& steps,
     const std::string prompt = withLineEnds(step.prompt);
     const auto prompted = [&](const std::string& out) { return out.ends_with(prompt); };
     if (!process.pump("", false, prompted)) return process.timedOut();
+    if (step.awaited) process.expectWaiting();
     if (!process.pump(step.answer, false, [](const std::string&) { return true; })) {
       return process.timedOut();
     }
   }
-  return process.finish();
+  return process.finish(!options.inputLeftOpen);
 }
 
 void expectTranscript(const std::string& program, const Case& c) {

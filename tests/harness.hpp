@@ -27,6 +27,9 @@ struct Options {
   bool outputToDevFull = false;       // standard output on /dev/full
   std::size_t addressSpaceLimit = 0;  // bytes; 0 for no limit
   bool console = false;               // standard input is a terminal; under Wine, a console
+  bool errorToTerminal = false;       // standard error alone is a terminal (under Wine, a console)
+  bool inputLeftOpen = false;         // converse: standard input is not closed after the last
+                                      // answer, so the program must end by itself
   int timeoutSeconds = 30;
   std::vector<std::string> arguments;  // given to the program after its name
 };
@@ -37,6 +40,7 @@ struct Result {
   int status = -1;  // the exit status, or -1 when the process did not exit by itself
   int signal = 0;   // the signal that ended it, if any
   bool timedOut = false;
+  bool endedUnanswered = false;  // the program ended before an awaited answer was typed
 };
 
 // The path of a program of this project in the build tree.
@@ -46,9 +50,12 @@ std::string program(const std::string& name);
 Result run(const std::string& program, const std::string& input, const Options& options = {});
 
 // One turn of a conversation: wait until the output ends with `prompt`, then type `answer`.
+// With `awaited`, the program must still be running, waiting for the answer, half a second
+// after the prompt; otherwise the result is endedUnanswered.
 struct Step {
   std::string prompt;
   std::string answer;
+  bool awaited = false;
 };
 
 // Runs `program` as a person at the keyboard would: each answer is sent only after its prompt
