@@ -36,6 +36,13 @@ constexpr const char* kWinePrefix = WINE_PREFIX;
 constexpr const char* kWine = "";
 constexpr const char* kWinePrefix = "";
 #endif
+#if defined(EMULATOR)
+constexpr const char* kEmulator = EMULATOR;
+constexpr const char* kEmulatorRoot = EMULATOR_ROOT;
+#else
+constexpr const char* kEmulator = "";
+constexpr const char* kEmulatorRoot = "";
+#endif
 
 // The line ends of `text` as the programs under test write them.
 std::string withLineEnds(const std::string& text) {
@@ -126,6 +133,10 @@ class Process {
     const std::string folder = folder_.path().string();
     std::vector<char*> argv{const_cast<char*>(program.c_str())};
     if (kUnderWine) argv.insert(argv.begin(), const_cast<char*>(kWine));
+    if (kEmulated) {
+      argv.insert(argv.begin(), {const_cast<char*>(kEmulator), const_cast<char*>("-L"),
+                                 const_cast<char*>(kEmulatorRoot)});
+    }
     for (const std::string& argument : options.arguments) {
       argv.push_back(const_cast<char*>(argument.c_str()));
     }

@@ -4,7 +4,9 @@
 //
 // Built with WINE defined, it runs the Windows programs (PROGRAM_DIR/NAME.exe) through Wine
 // instead, and checks that every line end they write is CR LF; the results are given with LF line
-// ends, so that the same tests serve both.
+// ends, so that the same tests serve both. Built with EMULATOR defined, it runs programs built
+// for another processor through qemu-user (EMULATOR), which finds their C library in
+// EMULATOR_ROOT.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -93,6 +95,15 @@ constexpr bool kSanitized =
 // Wine itself needs more address space than the tests that limit it allow.
 constexpr bool kUnderWine =
 #if defined(WINE)
+    true;
+#else
+    false;
+#endif
+
+// Programs of another processor under qemu-user: every start emulates the dynamic loader too,
+// and the emulator reserves address space of its own.
+constexpr bool kEmulated =
+#if defined(EMULATOR)
     true;
 #else
     false;
