@@ -172,6 +172,7 @@ INSTANTIATE_TEST_SUITE_P(, LastWordsAtAConsole, testing::ValuesIn(kEndings), end
 // A program started from a command prompt or a shell shares the console with it, and the
 // prompt stays open after the program: nothing is added.
 TEST(LastWords, NotWhereTheConsoleIsShared) {
+  if (harness::kEmulated) GTEST_SKIP() << "the emulator would run the shell too";
   std::string path = kPrimeTest;
   if (harness::kUnderWine) {  // Wine's own drive Z: is the root of this machine
     std::replace(path.begin(), path.end(), '/', '\\');
