@@ -7,8 +7,9 @@ endif()
 
 # A cross build's Debian package: dpkg-shlibdeps would name this machine's packages, so the
 # Depends line is read from the programs instead, as dpkg-shlibdeps gives it natively. The
-# programs need the C library alone (the C++ runtime is linked in): libc6 at the newest symbol
-# version that any of them asks for. CPACK_PROGRAM_FILES lists the built programs.
+# programs need the C library alone (libc, libm and the dynamic loader; the C++ runtime is
+# linked in): libc6 at the newest symbol version that any of them asks for.
+# CPACK_PROGRAM_FILES lists the built programs.
 if(CPACK_GENERATOR STREQUAL "DEB" AND CPACK_PROGRAM_FILES)
   set(newest "")
   foreach(program IN LISTS CPACK_PROGRAM_FILES)
@@ -16,7 +17,7 @@ if(CPACK_GENERATOR STREQUAL "DEB" AND CPACK_PROGRAM_FILES)
                     OUTPUT_VARIABLE info COMMAND_ERROR_IS_FATAL ANY)
     string(REGEX MATCHALL "Shared library: \\[[^]]*\\]" libraries "${info}")
     foreach(library IN LISTS libraries)
-      if(NOT library MATCHES "\\[(libc|libm)\\.so\\.6\\]")
+      if(NOT library MATCHES "\\[(libc\\.so\\.6|libm\\.so\\.6|ld-linux[^]]*)\\]")
         message(FATAL_ERROR "${program} needs ${library}, which the Depends line does not name")
       endif()
     endforeach()
