@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Checks the Debian package of a cross build (`cmake --workflow --preset ARCH` makes it):
 # its name, Architecture and Depends lines, that lintian finds no error and no warning, that it
-# holds the programs built for that machine, the man pages and the documentation, and that the
-# unpacked programs run under qemu-user and answer as they do here.
+# holds the programs built for that machine, the man pages (English and Hungarian) and the
+# documentation, and that the unpacked programs run under qemu-user and answer as they do here.
 # Usage: tests/deb-foreign.sh arm64|armhf
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -31,6 +31,7 @@ dpkg-deb -x "$deb" "$work"
 for program in "${programs[@]}"; do
   file -b "$work/usr/bin/$program" | grep -qF "$machine" || fail "$program is not built for $machine"
   [ -s "$work/usr/share/man/man1/$program.1.gz" ] || fail "no man page for $program"
+  [ -s "$work/usr/share/man/hu/man1/$program.1.gz" ] || fail "no Hungarian man page for $program"
 done
 for doc in README.md copyright changelog.gz examples/complex-array.txt \
   examples/race-ledger.txt examples/frost-days.txt; do
