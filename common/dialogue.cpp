@@ -1,6 +1,8 @@
 #include "dialogue.hpp"
 
+#include <cstddef>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 #include "platform.hpp"
@@ -14,7 +16,21 @@ void finish(int status) {
 
 void fail(std::string_view message) {
   out << message << '\n';
+  keepLastWords();
   finish(1);
+}
+
+void keepLastWords() {
+  if (!platform::consoleOfItsOwn()) return;
+  out << kPressEnter << '\n';
+  out.flush();
+  // Straight from the console, past the keyboard's buffer: a console hands over one typed line
+  // per read, so the line read here is one typed after the question.
+  char line[256];
+  for (;;) {
+    const std::ptrdiff_t got = platform::readSome(platform::kStandardInput, line, sizeof line);
+    if (got <= 0 || std::memchr(line, '\n', static_cast<std::size_t>(got)) != nullptr) return;
+  }
 }
 
 int run(void (&dialogue)()) {

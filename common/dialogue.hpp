@@ -18,12 +18,20 @@ inline constexpr std::string_view kInvalidNumber = "HIBA: Ervenytelen szam!";
 inline constexpr std::string_view kBadDataFile = "HIBA: Hibas vagy hianyos adatfajl!";
 inline constexpr std::string_view kFileNotFound = "A megadott fajlt nem talalom!";
 inline constexpr std::string_view kOutOfMemory = "HIBA: Nincs eleg memoria!";
+inline constexpr std::string_view kPressEnter = "Kilepeshez nyomja meg az Enter billentyut!";
 
 // Ends the process: flushes standard output and exits with `status`.
 [[noreturn]] void finish(int status);
 
-// Writes `message` and a line end, then ends the process with status 1.
+// Writes `message` and a line end, keeps it on the screen (keepLastWords), then ends the
+// process with status 1.
 [[noreturn]] void fail(std::string_view message);
+
+// A console window opened for this program alone closes the moment the program ends, and the
+// program's last words with it. There, writes kPressEnter and a line end and waits for a line
+// end or the end of input; anywhere else it does nothing. What was typed before it is not
+// taken as the answer.
+void keepLastWords();
 
 // Runs a whole program: sets up the process, runs `dialogue`, reports running out of memory,
 // and flushes the output at the end. Returns the exit status for `main`.

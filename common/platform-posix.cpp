@@ -50,4 +50,8 @@ void close(int fd) {
   ::close(fd);
 }
 
+bool consoleOfItsOwn() {
+  return false;
+}
+
 }  // namespace platform

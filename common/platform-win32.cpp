@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <io.h>
 #include <sys/stat.h>
+#include <windows.h>
 
 #include <climits>
 #include <initializer_list>
@@ -71,6 +72,15 @@ int openForReading(const char* name) {
 
 void close(int fd) {
   _close(fd);
+}
+
+bool consoleOfItsOwn() {
+  // The list holds every process attached to the console, this one included; 0 without a
+  // console. Only whether there is a second one matters, so room for two is enough.
+  DWORD processes[2];
+  DWORD mode = 0;
+  return GetConsoleProcessList(processes, 2) == 1 &&
+         GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) != 0;
 }
 
 }  // namespace platform

@@ -25,4 +25,10 @@ int openForReading(const char* name);
 
 void close(int fd);
 
+// Whether the program is alone on a console that it reads from: the console window that a
+// double click opens for a program, which closes the moment the program ends. False when other
+// processes share the console (a command prompt, a script), when standard input is not the
+// console (a pipe or a file), and always where a terminal outlives the programs it runs.
+bool consoleOfItsOwn();
+
 }  // namespace platform

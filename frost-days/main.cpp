@@ -35,7 +35,12 @@ FrostDay readKeyboard() {
   const std::int32_t count = console::askInt();
   if (count < 1) console::fail("Legalabb 1 nap kell!");
   if (count > kMaxKeyboardDays) {
-    console::fail("Legfeljebb " + std::to_string(kMaxKeyboardDays) + " nap dolgozhato fel!");
+    // Built by appending: GCC 12 warns wrongly (-Wrestrict) about a literal + std::string on
+    // 32-bit targets.
+    std::string message = "Legfeljebb ";
+    message += std::to_string(kMaxKeyboardDays);
+    message += " nap dolgozhato fel!";
+    console::fail(message);
   }
   FrostDay warmest;
   for (std::int32_t i = 0; i < count; ++i) {

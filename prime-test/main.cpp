@@ -21,6 +21,7 @@ void dialogue() {
     console::fail("Magyarul: Csak termeszetes szamokat fogadok el...");
   }
   out << "A(z) " << n << (isPrime(n) ? " primszam." : " nem primszam.") << '\n';
+  console::keepLastWords();
 }
 
 }  // namespace

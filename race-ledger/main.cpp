@@ -36,7 +36,12 @@ Ledger readKeyboard() {
   const std::int32_t count = console::askInt();
   if (count < 1) console::fail("HIBA: Legalabb 1 napnak lennie kell!");
   if (count > kMaxKeyboardWeeks) {
-    console::fail("HIBA: Maximum " + std::to_string(kMaxKeyboardWeeks) + " db het kezelheto!");
+    // Built by appending: GCC 12 warns wrongly (-Wrestrict) about a literal + std::string on
+    // 32-bit targets.
+    std::string message = "HIBA: Maximum ";
+    message += std::to_string(kMaxKeyboardWeeks);
+    message += " db het kezelheto!";
+    console::fail(message);
   }
   Ledger ledger;
   for (std::int32_t i = 0; i < count; ++i) {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Makes the Debian package from a Release build, checks its man pages and the package with
-# lintian, installs it, runs each program from PATH, finds each man page, removes the package
-# and checks that nothing is left.
+# lintian, installs it, runs each program from PATH, finds each man page, the English one by
+# default and the Hungarian one for Hungarian, formats each Hungarian page without a warning,
+# removes the package and checks that nothing is left.
 # Needs root; CI runs it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -9,6 +10,11 @@ programs=(complex-array race-ledger frost-days prime-test)
 
 for page in man/*.1; do
   warnings=$(groff -ww -z -man "$page" 2>&1)
+  [ -z "$warnings" ] || { echo "deb: $page: $warnings" >&2; exit 1; }
+done
+# The Hungarian pages are UTF-8, for a terminal that shows it.
+for page in man/hu/*.1; do
+  warnings=$(groff -k -Tutf8 -ww -z -man "$page" 2>&1)
   [ -z "$warnings" ] || { echo "deb: $page: $warnings" >&2; exit 1; }
 done
 
@@ -37,6 +43,11 @@ expect prime-test "2147483647" "A(z) 2147483647 primszam."
 for program in "${programs[@]}"; do
   page=$(man -w "$program" 2>/dev/null || true)
   [[ "$page" == /usr/share/man/man1/"$program".1* ]] || { echo "deb: no man page for $program" >&2; failed=1; }
+  page=$(man -L hu -w "$program" 2>/dev/null || true)
+  [[ "$page" == /usr/share/man/hu/man1/"$program".1* ]] ||
+    { echo "deb: no Hungarian man page for $program" >&2; failed=1; }
+  warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -L hu "$program" 2>&1 > /dev/null)
+  [ -z "$warnings" ] || { echo "deb: man -L hu $program: $warnings" >&2; failed=1; }
 done
 
 dpkg -r data-exercises

@@ -36,6 +36,13 @@ constexpr const char* kWinePrefix = WINE_PREFIX;
 constexpr const char* kWine = "";
 constexpr const char* kWinePrefix = "";
 #endif
+#if defined(EMULATOR)
+constexpr const char* kEmulator = EMULATOR;
+constexpr const char* kEmulatorRoot = EMULATOR_ROOT;
+#else
+constexpr const char* kEmulator = "";
+constexpr const char* kEmulatorRoot = "";
+#endif
 
 // The line ends of `text` as the programs under test write them.
 std::string withLineEnds(const std::string& text) {
@@ -124,6 +131,8 @@ class Process {
       systemError("pipe2");
     }
     if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) systemError("pipe2");
+    int errorTerminal = -1;
+    if (options.errorToTerminal) openTerminal(errorMaster_, errorTerminal);
     if (kUnderWine) {  // the tests' own Wine folder, and no diagnostics on standard error
       ::setenv("WINEPREFIX", kWinePrefix, 1);
       ::setenv("WINEDEBUG", "-all", 1);
@@ -133,6 +142,10 @@ class Process {
     const std::string folder = folder_.path().string();
     std::vector<char*> argv{const_cast<char*>(program.c_str())};
     if (kUnderWine) argv.insert(argv.begin(), const_cast<char*>(kWine));
+    if (kEmulated) {
+      argv.insert(argv.begin(), {const_cast<char*>(kEmulator), const_cast<char*>("-L"),
+                                 const_cast<char*>(kEmulatorRoot)});
+    }
     for (const std::string& argument : options.arguments) {
       argv.push_back(const_cast<char*>(argument.c_str()));
     }
@@ -142,7 +155,7 @@ class Process {
     if (pid_ == 0) {  // the child: only async-signal-safe calls from here on
       ::dup2(in[0], STDIN_FILENO);
       ::dup2(options.outputToDevFull ? devFull : out[1], STDOUT_FILENO);
-      ::dup2(err[1], STDERR_FILENO);
+      ::dup2(options.errorToTerminal ? errorTerminal : err[1], STDERR_FILENO);
       if (::chdir(folder.c_str()) != 0) ::_exit(126);
       if (options.addressSpaceLimit != 0) {
         const rlimit limit{options.addressSpaceLimit, options.addressSpaceLimit};
@@ -155,6 +168,7 @@ class Process {
     ::close(out[1]);
     ::close(err[1]);
     if (devFull >= 0) ::close(devFull);
+    if (errorTerminal >= 0) ::close(errorTerminal);
     in_ = in[1];
     out_ = out[0];
     err_ = err[0];
@@ -170,7 +184,7 @@ class Process {
       ::kill(pid_, SIGKILL);
       ::waitpid(pid_, nullptr, 0);
     }
-    for (int fd : {in_, out_, err_, exit_}) {
+    for (int fd : {in_, out_, err_, exit_, errorMaster_}) {
       if (fd >= 0) ::close(fd);
     }
   }
@@ -213,9 +227,10 @@ class Process {
     }
   }
 
-  // Closes standard input, waits for the end of the output and the exit status.
-  Result finish() {
-    pump("", true, [](const std::string&) { return false; });
+  // Closes standard input, unless told otherwise, and waits for the end of the output and the
+  // exit status.
+  Result finish(bool closeInput = true) {
+    pump("", closeInput, [](const std::string&) { return false; });
     if (!reaped_) {  // its output is closed: the process is ending
       pollfd exit{exit_, POLLIN, 0};
       if (::poll(&exit, 1, millisecondsLeft()) <= 0) return timedOut();
@@ -227,6 +242,12 @@ class Process {
   Result timedOut() {
     result_.timedOut = true;
     return result();
+  }
+
+  // Notes in the result if the program ends within half a second.
+  void expectWaiting() {
+    pollfd exit{exit_, POLLIN, 0};
+    if (reaped_ || ::poll(&exit, 1, 500) > 0) result_.endedUnanswered = true;
   }
 
  private:
@@ -292,7 +313,8 @@ class Process {
   pid_t pid_ = -1;
   bool reaped_ = false;
   int in_ = -1, out_ = -1, err_ = -1;
-  int exit_ = -1;  // readable once the process has ended
+  int exit_ = -1;         // readable once the process has ended
+  int errorMaster_ = -1;  // the other side of a terminal on standard error, held open
   Clock::time_point deadline_;
   Result result_;
 };
@@ -318,11 +340,12 @@ Result converse(const std::string& program, const std::vector<Step>& steps,
     const std::string prompt = withLineEnds(step.prompt);
     const auto prompted = [&](const std::string& out) { return out.ends_with(prompt); };
     if (!process.pump("", false, prompted)) return process.timedOut();
+    if (step.awaited) process.expectWaiting();
     if (!process.pump(step.answer, false, [](const std::string&) { return true; })) {
       return process.timedOut();
     }
   }
-  return process.finish();
+  return process.finish(!options.inputLeftOpen);
 }
 
 void expectTranscript(const std::string& program, const Case& c) {

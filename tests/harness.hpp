@@ -4,7 +4,9 @@
 //
 // Built with WINE defined, it runs the Windows programs (PROGRAM_DIR/NAME.exe) through Wine
 // instead, and checks that every line end they write is CR LF; the results are given with LF line
-// ends, so that the same tests serve both.
+// ends, so that the same tests serve both. Built with EMULATOR defined, it runs programs built
+// for another processor through qemu-user (EMULATOR), which finds their C library in
+// EMULATOR_ROOT.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -28,6 +30,9 @@ struct Options {
   std::size_t addressSpaceLimit = 0;  // bytes; 0 for no limit
   bool console = false;               // standard input is a terminal; under Wine, a console
   bool inputFromFolder = false;       // standard input is the working folder: reads fail
+  bool errorToTerminal = false;       // standard error alone is a terminal (under Wine, a console)
+  bool inputLeftOpen = false;         // converse: standard input is not closed after the last
+                                      // answer, so the program must end by itself
   int timeoutSeconds = 30;
   std::vector<std::string> arguments;  // given to the program after its name
 };
@@ -38,6 +43,7 @@ struct Result {
   int status = -1;  // the exit status, or -1 when the process did not exit by itself
   int signal = 0;   // the signal that ended it, if any
   bool timedOut = false;
+  bool endedUnanswered = false;  // the program ended before an awaited answer was typed
 };
 
 // The path of a program of this project in the build tree.
@@ -47,9 +53,12 @@ std::string program(const std::string& name);
 Result run(const std::string& program, const std::string& input, const Options& options = {});
 
 // One turn of a conversation: wait until the output ends with `prompt`, then type `answer`.
+// With `awaited`, the program must still be running, waiting for the answer, half a second
+// after the prompt; otherwise the result is endedUnanswered.
 struct Step {
   std::string prompt;
   std::string answer;
+  bool awaited = false;
 };
 
 // Runs `program` as a person at the keyboard would: each answer is sent only after its prompt
@@ -87,6 +96,15 @@ constexpr bool kSanitized =
 // Wine itself needs more address space than the tests that limit it allow.
 constexpr bool kUnderWine =
 #if defined(WINE)
+    true;
+#else
+    false;
+#endif
+
+// Programs of another processor under qemu-user: every start emulates the dynamic loader too,
+// and the emulator reserves address space of its own.
+constexpr bool kEmulated =
+#if defined(EMULATOR)
     true;
 #else
     false;

@@ -3,6 +3,7 @@
 // one line on standard error. Without arguments the transcript tables hold.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <ostream>
 #include <string>
 #include <tuple>
@@ -13,6 +14,90 @@
 namespace {
 
 const std::string kPrograms[] = {"complex-array", "race-ledger", "frost-days", "prime-test"};
+
+// Each program's whole `--help`, as a user reads it.
+const std::map<std::string, std::string> kHelp = {
+    {"complex-array",
+     "Hasznalat: complex-array [--help | --version]\n"
+     "Egesz reszu komplex szamok tombjet olvassa be a billentyuzetrol vagy egy\n"
+     "adatfajlbol, es kiirja az osszeguket es a szorzatukat a+bi alakban.\n"
+     "Parbeszedes program: argumentum nelkul inditva kerdez, a valaszokat a szabvanyos\n"
+     "bemenetrol olvassa, es a szabvanyos kimenetre ir.\n"
+     "\n"
+     "Adatfajl: egyszeru szoveg, a szamokat barmilyen ures hely valasztja el. Elol\n"
+     "az elemek szama (legalabb 1), utana minden elem valos, majd kepzetes resze, mind\n"
+     "32 bites egesz szam.\n"
+     "\n"
+     "Kapcsolok:\n"
+     "  --help     kiirja ezt a sugot, es kilep\n"
+     "  --version  kiirja a program nevet, csomagjat es verziojat, es kilep\n"
+     "\n"
+     "Kilepesi allapot:\n"
+     "  0  rendes befejezes\n"
+     "  1  hiba, a hibauzenet utan\n"
+     "  2  ismeretlen argumentum\n"
+     "\n"
+     "Reszletes leiras: man complex-array\n"},
+    {"race-ledger",
+     "Hasznalat: race-ledger [--help | --version]\n"
+     "Egy loversenyfogado heti nyeresegeit es veszteseit olvassa be forintban, a\n"
+     "billentyuzetrol vagy egy adatfajlbol, es kiirja, melyik het utan volt a legtobb\n"
+     "penze, es mennyi.\n"
+     "Parbeszedes program: argumentum nelkul inditva kerdez, a valaszokat a szabvanyos\n"
+     "bemenetrol olvassa, es a szabvanyos kimenetre ir.\n"
+     "\n"
+     "Adatfajl: egyszeru szoveg, a szamokat barmilyen ures hely valasztja el. Elol\n"
+     "a hetek szama (legalabb 1), utana minden het eredmenye, vesztesegnel negativ,\n"
+     "mind 32 bites egesz szam.\n"
+     "\n"
+     "Kapcsolok:\n"
+     "  --help     kiirja ezt a sugot, es kilep\n"
+     "  --version  kiirja a program nevet, csomagjat es verziojat, es kilep\n"
+     "\n"
+     "Kilepesi allapot:\n"
+     "  0  rendes befejezes\n"
+     "  1  hiba, a hibauzenet utan\n"
+     "  2  ismeretlen argumentum\n"
+     "\n"
+     "Reszletes leiras: man race-ledger\n"},
+    {"frost-days",
+     "Hasznalat: frost-days [--help | --version]\n"
+     "Napi homersekleteket olvas be a billentyuzetrol vagy egy adatfajlbol, es kiirja\n"
+     "a legmelegebb fagypont alatti napot a homersekletevel.\n"
+     "Parbeszedes program: argumentum nelkul inditva kerdez, a valaszokat a szabvanyos\n"
+     "bemenetrol olvassa, es a szabvanyos kimenetre ir.\n"
+     "\n"
+     "Adatfajl: egyszeru szoveg, a szamokat barmilyen ures hely valasztja el. Elol\n"
+     "a napok szama (legalabb 1), utana minden nap homerseklete tizedes szamkent,\n"
+     "tizedesponttal, peldaul -3.5.\n"
+     "\n"
+     "Kapcsolok:\n"
+     "  --help     kiirja ezt a sugot, es kilep\n"
+     "  --version  kiirja a program nevet, csomagjat es verziojat, es kilep\n"
+     "\n"
+     "Kilepesi allapot:\n"
+     "  0  rendes befejezes\n"
+     "  1  hiba, a hibauzenet utan\n"
+     "  2  ismeretlen argumentum\n"
+     "\n"
+     "Reszletes leiras: man frost-days\n"},
+    {"prime-test",
+     "Hasznalat: prime-test [--help | --version]\n"
+     "Beolvas egy pozitiv egesz szamot, es megmondja, primszam-e.\n"
+     "Parbeszedes program: argumentum nelkul inditva kerdez, a valaszokat a szabvanyos\n"
+     "bemenetrol olvassa, es a szabvanyos kimenetre ir.\n"
+     "\n"
+     "Kapcsolok:\n"
+     "  --help     kiirja ezt a sugot, es kilep\n"
+     "  --version  kiirja a program nevet, csomagjat es verziojat, es kilep\n"
+     "\n"
+     "Kilepesi allapot:\n"
+     "  0  rendes befejezes\n"
+     "  1  hiba, a hibauzenet utan\n"
+     "  2  ismeretlen argumentum\n"
+     "\n"
+     "Reszletes leiras: man prime-test\n"},
+};
 
 enum class Answer { help, version, refusal };
 
@@ -61,9 +146,7 @@ TEST_P(CommandLine, Answer) {
   ASSERT_FALSE(result.timedOut) << result.out;
   switch (row.answer) {
     case Answer::help:
-      EXPECT_TRUE(result.out.starts_with("Hasznalat: " + name + " [--help | --version]\n"))
-          << result.out;
-      EXPECT_TRUE(result.out.ends_with("\nReszletes leiras: man " + name + "\n")) << result.out;
+      EXPECT_EQ(result.out, kHelp.at(name));
       expectPlainLines(result.out);
       break;
     case Answer::version:

@@ -1,11 +1,15 @@
 // What a user meets differently on each platform: the key that ends the input at a console
-// (Ctrl+D on a terminal, Ctrl+Z then Enter in a Windows console) and the way a file is named
-// (drive letters and backslashes on Windows).
+// (Ctrl+D on a terminal, Ctrl+Z then Enter in a Windows console), the way a file is named
+// (drive letters and backslashes on Windows), and the end of a program in a console window
+// opened for it alone.
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <string>
+#include <vector>
 
 #include "harness.hpp"
 
@@ -13,8 +17,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
+const std::string kComplexArray = harness::program("complex-array");
 const std::string kRaceLedger = harness::program("race-ledger");
 const std::string kFrostDays = harness::program("frost-days");
+const std::string kPrimeTest = harness::program("prime-test");
 
 const std::string kMenu = "Fajlbol [F]\nBillentyurol [B]\n";
 const std::string kEndOfInput = "HIBA: Varatlanul veget ert a bemenet!\n";
@@ -23,6 +29,18 @@ const std::string kEndOfInput = "HIBA: Varatlanul veget ert a bemenet!\n";
 const std::string kEnter = "\r";
 const std::string kEndKey = harness::kUnderWine ? "\x1a\r" : "\x04";
 
+// A console window opened for one program alone, as a double click opens it, closes the moment
+// the program ends. Wine counts a program started straight in a terminal as the only process on
+// its console, so the Windows programs there keep their last words on the screen until Enter is
+// pressed; a terminal of Linux stays open, and the programs there end at once.
+const bool kOwnConsole = harness::kUnderWine;
+const std::string kPressEnter = kOwnConsole ? "Kilepeshez nyomja meg az Enter billentyut!\n" : "";
+
+// Enter typed after the last words: where the program keeps them, it must still be waiting.
+harness::Step pressEnterAfter(const std::string& lastWords) {
+  return {lastWords + kPressEnter, kEnter, kOwnConsole};
+}
+
 // Each test types the end key, then waits for what it must bring with the input still open:
 // closing it would end the input anyway.
 TEST(Console, EndKeyAtAPromptEndsTheInput) {
@@ -30,11 +48,13 @@ TEST(Console, EndKeyAtAPromptEndsTheInput) {
                                                    {
                                                        {kMenu, "b" + kEnter},
                                                        {"Napok szama (1-365): ", kEndKey},
-                                                       {kEndOfInput, ""},
+                                                       pressEnterAfter(kEndOfInput),
                                                    },
                                                    {.console = true});
   ASSERT_FALSE(result.timedOut) << result.out;
-  EXPECT_EQ(result.out, "ADATOK BEOLVASASA\n" + kMenu + "Napok szama (1-365): \n" + kEndOfInput);
+  EXPECT_FALSE(result.endedUnanswered);
+  EXPECT_EQ(result.out,
+            "ADATOK BEOLVASASA\n" + kMenu + "Napok szama (1-365): \n" + kEndOfInput + kPressEnter);
   EXPECT_EQ(result.status, 1);
 }
 
@@ -89,6 +109,119 @@ TEST(ReadErrors, FailedReadEndsTheInput) {
 TEST(Console, CtrlZFromAPipeIsAByte) {
   const harness::Result result = harness::run(kFrostDays, "b\n\x1a\n");
   EXPECT_TRUE(result.out.ends_with("Napok szama (1-365): HIBA: Ervenytelen szam!\n")) << result.out;
+  EXPECT_EQ(result.status, 1);
+}
+
+// The last words of a program at a console: after an error message and after prime-test's
+// answer it waits where the console is its own; after the answer N it ends at once.
+struct Ending {
+  std::string name;
+  std::string program;
+  std::vector<harness::Step> steps;
+  std::string out;
+  int status = 0;
+};
+
+void PrintTo(const Ending& ending, std::ostream* os) {
+  *os << ending.name;
+}
+
+const std::string kPrimeTitle = "PRIMSZAMOK VIZSGALATA\n\nSzam: \n";
+const std::string kBelowOne =
+    "HIBA: Az 1-nel kisebb egesz szamok nem megengedettek!\n"
+    "Magyarul: Csak termeszetes szamokat fogadok el...\n";
+
+const Ending kEndings[] = {
+    {"PrimeTestAnswer",
+     kPrimeTest,
+     {{"Szam: ", "7" + kEnter}, pressEnterAfter("A(z) 7 primszam.\n")},
+     kPrimeTitle + "A(z) 7 primszam.\n" + kPressEnter},
+    // The rest of the line typed before is no answer to the question.
+    {"TypedAheadIsNoAnswer",
+     kPrimeTest,
+     {{"Szam: ", "12 abc" + kEnter}, pressEnterAfter("A(z) 12 nem primszam.\n")},
+     kPrimeTitle + "A(z) 12 nem primszam.\n" + kPressEnter},
+    {"ErrorMessages",
+     kPrimeTest,
+     {{"Szam: ", "0" + kEnter}, pressEnterAfter(kBelowOne)},
+     kPrimeTitle + kBelowOne + kPressEnter,
+     1},
+    // The end of the input ends the wait too.
+    {"EndKeyEndsTheWait",
+     kPrimeTest,
+     {{"Szam: ", "-3" + kEnter}, {kBelowOne + kPressEnter, kEndKey, kOwnConsole}},
+     kPrimeTitle + kBelowOne + kPressEnter,
+     1},
+    {"CountOutOfRange",
+     kFrostDays,
+     {{kMenu, "b" + kEnter},
+      {"Napok szama (1-365): ", "366" + kEnter},
+      pressEnterAfter("Legfeljebb 365 nap dolgozhato fel!\n")},
+     "ADATOK BEOLVASASA\n" + kMenu + "Napok szama (1-365): Legfeljebb 365 nap dolgozhato fel!\n" +
+         kPressEnter,
+     1},
+    {"MissingDataFile",
+     kComplexArray,
+     {{"Valasztas: ", "f" + kEnter},
+      {"Fajlnev: ", "nincs.txt" + kEnter},
+      pressEnterAfter("A megadott fajlt nem talalom!\n")},
+     "KOMPLEX SZAMOK KEPZESE\nFeldolgozas:\n" + kMenu +
+         "Valasztas: Fajlnev: A megadott fajlt nem talalom!\n" + kPressEnter,
+     1},
+    {"AnswerNEndsAtOnce",
+     kRaceLedger,
+     {{kMenu, "b" + kEnter},
+      {"hetek szama: ", "1" + kEnter},
+      {"1. het eredmenye: ", "5" + kEnter},
+      {"Futtassam ujra (I/N)? ", "n" + kEnter}},
+     "LOVERSENY-KONYVELES\nAdatok beolvasasa\n" + kMenu +
+         "Konyvelendo hetek szama: 1. het eredmenye: Legjobb anyagi helyzetunk: 1. het;\n"
+         "Ekkor osszesen 5 Forintunk volt.\nFuttassam ujra (I/N)? "},
+};
+
+class LastWordsAtAConsole : public testing::TestWithParam<Ending> {};
+
+TEST_P(LastWordsAtAConsole, Transcript) {
+  const Ending& ending = GetParam();
+  // Standard input stays open: a program that waits where it should not does not end.
+  const harness::Result result = harness::converse(
+      ending.program, ending.steps, {.console = true, .inputLeftOpen = true, .timeoutSeconds = 10});
+  ASSERT_FALSE(result.timedOut) << result.out;
+  EXPECT_FALSE(result.endedUnanswered) << result.out;
+  EXPECT_EQ(result.out, ending.out);
+  EXPECT_EQ(result.status, ending.status);
+}
+
+std::string endingName(const testing::TestParamInfo<Ending>& info) {
+  return info.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(, LastWordsAtAConsole, testing::ValuesIn(kEndings), endingName);
+
+// A program started from a command prompt or a shell shares the console with it, and the
+// prompt stays open after the program: nothing is added.
+TEST(LastWords, NotWhereTheConsoleIsShared) {
+  if (harness::kEmulated) GTEST_SKIP() << "the emulator would run the shell too";
+  std::string path = kPrimeTest;
+  if (harness::kUnderWine) {  // Wine's own drive Z: is the root of this machine
+    std::replace(path.begin(), path.end(), '/', '\\');
+    path = "Z:" + path;
+  }
+  const harness::Result result = harness::converse(
+      harness::kUnderWine ? "cmd" : "/bin/sh", {{"Szam: ", "0" + kEnter}, {kBelowOne, kEnter}},
+      {.console = true, .arguments = {harness::kUnderWine ? "/c" : "-c", path}});
+  ASSERT_FALSE(result.timedOut) << result.out;
+  EXPECT_EQ(result.out, kPrimeTitle + kBelowOne);
+  EXPECT_EQ(result.status, 1);
+}
+
+// A program whose standard input is not the console, such as one that another program starts
+// with pipes, though its console be its own (under Wine, standard error alone on a terminal),
+// reads nothing after its last words and adds none.
+TEST(LastWords, NotWhenInputIsNotTheConsole) {
+  const harness::Result result = harness::run(kPrimeTest, "0\n", {.errorToTerminal = true});
+  ASSERT_FALSE(result.timedOut) << result.out;
+  EXPECT_EQ(result.out, kPrimeTitle + kBelowOne);
   EXPECT_EQ(result.status, 1);
 }
 

@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
 # Checks the Windows download that `cmake --workflow --preset windows` makes: the zip holds one
-# folder with the four programs, the README, the license and the example data files; each
-# program imports no DLL but two that every Windows has; and each runs from the unpacked folder,
-# through Wine, as the README tells a Windows user to run it.
+# folder with the four programs, the README, the license, the Hungarian guide and the example
+# data files; the guide is UTF-8 with CR LF line ends, for Notepad; each program imports no DLL
+# but two that every Windows has; and each runs from the unpacked folder, through Wine, as the
+# README tells a Windows user to run it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 programs=(complex-array race-ledger frost-days prime-test)
 
 zip=$(ls build/windows/data-exercises-*-win64.zip)
 folder=$(basename "$zip" .zip)
-expected=(README.md LICENSE examples/complex-array.txt examples/race-ledger.txt
+expected=(README.md LICENSE OLVASSEL.txt examples/complex-array.txt examples/race-ledger.txt
   examples/frost-days.txt)
 for program in "${programs[@]}"; do expected+=("$program.exe"); done
 wanted=$(printf "$folder/%s\n" "${expected[@]}" | sort)
@@ -24,6 +25,18 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 unzip -q "$zip" -d "$work"
 cd "$work/$folder"
+
+# UTF-8 with its byte-order mark, which every Notepad takes as UTF-8, and a CR before every LF.
+guide=OLVASSEL.txt
+if [ "$(head -c3 "$guide" | od -An -tx1 | tr -d ' ')" != efbbbf ] ||
+  ! iconv -f UTF-8 -t UTF-8 "$guide" > /dev/null 2>&1; then
+  echo "zip: $guide is not UTF-8 with a byte-order mark" >&2
+  failed=1
+fi
+if grep -qv $'\r$' "$guide" || [ "$(tail -c2 "$guide" | od -An -tx1 | tr -d ' ')" != 0d0a ]; then
+  echo "zip: $guide has a line end that is not CR LF" >&2
+  failed=1
+fi
 
 for program in "${programs[@]}"; do
   dlls=$(x86_64-w64-mingw32-objdump -p "$program.exe" | sed -n 's/^\s*DLL Name: //p' | sort -u)

@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Checks the Debian package of a cross build (`cmake --workflow --preset ARCH` makes it):
+# its name, Architecture and Depends lines, that lintian finds no error and no warning, that it
+# holds the programs built for that machine, the man pages (English and Hungarian) and the
+# documentation, and that the unpacked programs run under qemu-user and answer as they do here.
+# Usage: tests/deb-foreign.sh arm64|armhf
+set -euo pipefail
+cd "$(dirname "$0")/.."
+arch=$1
+case $arch in
+  arm64) triplet=aarch64-linux-gnu qemu=qemu-aarch64 machine='ARM aarch64' ;;
+  armhf) triplet=arm-linux-gnueabihf qemu=qemu-arm machine='ARM, EABI5' ;;
+  *) echo "deb-foreign: no such architecture: $arch" >&2; exit 2 ;;
+esac
+programs=(complex-array race-ledger frost-days prime-test)
+
+deb=$(ls build/"$arch"/data-exercises_*_"$arch".deb)
+failed=0
+fail() { echo "deb-foreign: $arch: $*" >&2; failed=1; }
+
+[ "$(dpkg-deb -f "$deb" Architecture)" = "$arch" ] || fail "Architecture is not $arch"
+# The C library at the newest symbol version that the programs ask for, as on amd64.
+[[ "$(dpkg-deb -f "$deb" Depends)" =~ ^libc6\ \(\>=\ 2\.[0-9]+\)$ ]] ||
+  fail "Depends is '$(dpkg-deb -f "$deb" Depends)'"
+lintian --allow-root --pedantic --fail-on error,warning "$deb" > /dev/null ||
+  fail "lintian finds errors or warnings"
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+dpkg-deb -x "$deb" "$work"
+for program in "${programs[@]}"; do
+  file -b "$work/usr/bin/$program" | grep -qF "$machine" || fail "$program is not built for $machine"
+  [ -s "$work/usr/share/man/man1/$program.1.gz" ] || fail "no man page for $program"
+  [ -s "$work/usr/share/man/hu/man1/$program.1.gz" ] || fail "no Hungarian man page for $program"
+done
+for doc in README.md copyright changelog.gz examples/complex-array.txt \
+  examples/race-ledger.txt examples/frost-days.txt; do
+  [ -s "$work/usr/share/doc/data-exercises/$doc" ] || fail "no $doc"
+done
+
+expect() {  # expect PROGRAM INPUT LINE: the unpacked PROGRAM writes LINE for INPUT
+  if ! printf '%s' "$2" | "$qemu" -L "/usr/$triplet" "$work/usr/bin/$1" | grep -qxF "$3"; then
+    fail "$1 did not write '$3'"
+  fi
+}
+examples=$work/usr/share/doc/data-exercises/examples
+expect complex-array "f $examples/complex-array.txt n" "Tomb-szorzat: -15-29i"
+expect race-ledger "f $examples/race-ledger.txt n" "Ekkor osszesen 3000 Forintunk volt."
+expect frost-days "f $examples/frost-days.txt n" "Legmagasabb, fagypont alatti homerseklet: -1 fok."
+expect prime-test "2147483647" "A(z) 2147483647 primszam."
+
+[ "$failed" = 0 ] && echo "deb-foreign: $(basename "$deb") holds $arch programs, which run"
+exit "$failed"
