@@ -96,6 +96,7 @@ Read Input::numbers(std::int64_t count, Each each) {
   // One number into read[k]; false when the read is not ok, in `result`.
   Read result = Read::ok;
   const auto readOne = [&](std::size_t k) {
+    p += isSpace(*p);         // mostly one blank or line end between numbers
     while (isSpace(*p)) ++p;  // the stop mark ends the run
     bool plain = false;
     if (const char* next = scanInPlace<kAsReal>(p, end, read[k].value, plain)) {

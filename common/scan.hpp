@@ -46,13 +46,21 @@ inline const char* wholeNumber(const char* p, const char* end, std::int32_t& val
     const std::uint64_t pair = (low << (16 - 8 * more)) & 0xFFFF;  // zeros before the digits
     static constexpr std::uint64_t kScales[] = {1, 10, 100};
     magnitude = digits::eightDigitsValue(high) * kScales[more] + (pair & 0xFF) * 10 + (pair >> 8);
+    if constexpr (kAsReal) {  // a real shows six digits, so the text is never plain
+      const char* const last = first + count;
+      if ((last == end) | (magnitude > 2147483647U + minus)) return nullptr;
+      value = static_cast<std::int32_t>(
+          static_cast<std::uint32_t>((magnitude ^ (0 - std::uint64_t{minus})) + minus));
+      plain = false;
+      return last;
+    }
   }
   const char* const last = first + count;
   if ((last == end) | (magnitude > 2147483647U + minus)) return nullptr;
   value = static_cast<std::int32_t>(
       static_cast<std::uint32_t>((magnitude ^ (0 - std::uint64_t{minus})) + minus));
   const bool shown = kAsReal ? count <= 6 : true;
-  plain = (sign != '+') & (((high & 0xFF) != 0) | ((count == 1) & (sign != '-'))) & shown;
+  plain = (sign != '+') & (((high & 0xFF) != 0) | (last - p == 1)) & shown;  // "0" alone
   return last;
 }
 
@@ -96,7 +104,7 @@ inline const char* decimal(const char* p, const char* end, float& value, bool& p
                                static_cast<std::uint32_t>(minus) << 31);
   // The least mantissa of a value of 1e-4 or more, by the digits after the point.
   static constexpr std::uint64_t kLeast[] = {1, 1, 1, 1, 1, 10, 100};
-  const bool trimmed = !point || ((values >> (8 * (length - 1))) & 0xFF) != 0;
+  const bool trimmed = (!point) | (((values >> (8 * (length - 1))) & 0xFF) != 0);
   plain = (sign != '+') & (((values & 0xFF) != 0) | (whole == 1)) & trimmed &
           (mantissa < 1'000'000) &
           ((mantissa >= kLeast[fraction]) | ((mantissa == 0) & (sign != '-')));
