@@ -45,6 +45,14 @@ inline char* putReadText(char* to, ReadText text) {
   return to + text.size;
 }
 
+// The number text of a value read: copied where the reader kept its text, written otherwise.
+inline char* putNumber(char* to, std::int32_t value, ReadText text) {
+  return text.empty() ? putInt(to, value) : putReadText(to, text);
+}
+inline char* putNumber(char* to, std::floating_point auto value, ReadText text) {
+  return text.empty() ? putReal(to, value) : putReadText(to, text);
+}
+
 // Copies a fixed text, such as the words of an echo line.
 template <std::size_t N>
 char* putText(char* to, const char (&text)[N]) {
@@ -107,21 +115,14 @@ class NumberedLines {
  public:
   explicit NumberedLines(const char (&words)[N]) : words_(words) {}
 
-  void write(std::int32_t value) { endLine(putInt(startLine(), value)); }
-  void write(float value) { endLine(putReal(startLine(), value)); }
-
-  // The value as it was read, where its text is what the value's number text would be.
+  // A value read, with its text as the reader kept it (see putNumber).
   template <typename T>
   void write(T value, ReadText text) {
-    char* to = startLine();
-    endLine(text.empty() ? putNumber(to, value) : putReadText(to, text));
+    endLine(putNumber(startLine(), value, text));
   }
 
  private:
   static constexpr std::size_t kMaxLine = LineNumber::kRoom + N + kMaxNumberText + 1;
-
-  static char* putNumber(char* to, std::int32_t value) { return putInt(to, value); }
-  static char* putNumber(char* to, float value) { return putReal(to, value); }
 
   char* startLine() {
     number_.next();

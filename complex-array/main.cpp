@@ -49,13 +49,14 @@ Komplex operator*(const Komplex& x, const Komplex& y) {
 }
 
 // Writes the number as a+bi at `to`, which has room for kMaxKomplexText bytes; a negative
-// imaginary part brings its own minus sign.
+// imaginary part brings its own minus sign. A part whose text the reader kept (`textA`,
+// `textB`) is copied as it was read.
 constexpr std::size_t kMaxKomplexText = 2 * console::kMaxNumberText + 2;
-char* PutNumber(char* to, Komplex z) {
-  to = console::putReal(to, GetA(z));
+char* PutNumber(char* to, Komplex z, console::ReadText textA = {}, console::ReadText textB = {}) {
+  to = console::putNumber(to, GetA(z), textA);
   *to = '+';  // kept unless the imaginary part is negative
   to += !(0 > GetB(z));
-  to = console::putReal(to, GetB(z));
+  to = console::putNumber(to, GetB(z), textB);
   *to++ = 'i';
   return to;
 }
@@ -109,13 +110,7 @@ Totals readDataFile() {
     Komplex z;
     z.SetA(a.value);
     z.SetB(b.value);
-    // A part is copied as it was read where that is the text PutNumber would write for it.
-    char* line = out.reserve(kMaxKomplexText + 1);
-    line = a.text.empty() ? console::putReal(line, GetA(z)) : console::putReadText(line, a.text);
-    *line = '+';
-    line += !(0 > GetB(z));
-    line = b.text.empty() ? console::putReal(line, GetB(z)) : console::putReadText(line, b.text);
-    *line++ = 'i';
+    char* line = PutNumber(out.reserve(kMaxKomplexText + 1), z, a.text, b.text);
     *line++ = '\n';
     out.commit(line);
     totals.add(z);
