@@ -31,3 +31,9 @@ foreach(program IN LISTS PROGRAMS)
     --pre-js ${PROJECT_SOURCE_DIR}/common/platform-web-pre.js
     --extern-post-js ${PROJECT_SOURCE_DIR}/common/platform-web-node.js)
 endforeach()
+
+# The site (web/ puts the page, the terminal's files and the example data files beside the
+# programs) as one zip file to unpack anywhere: its index.html opens with a double click.
+install(DIRECTORY ${SITE_DIR}/ DESTINATION .)
+install(FILES README.md LICENSE DESTINATION .)
+set(CPACK_PACKAGE_FILE_NAME ${PROJECT_NAME}-${PROJECT_VERSION}-web)

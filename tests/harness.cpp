@@ -36,6 +36,11 @@ constexpr const char* kWinePrefix = WINE_PREFIX;
 constexpr const char* kWine = "";
 constexpr const char* kWinePrefix = "";
 #endif
+#if defined(NODE)
+constexpr const char* kNode = NODE;
+#else
+constexpr const char* kNode = "";
+#endif
 #if defined(EMULATOR)
 constexpr const char* kEmulator = EMULATOR;
 constexpr const char* kEmulatorRoot = EMULATOR_ROOT;
@@ -142,6 +147,7 @@ class Process {
     const std::string folder = folder_.path().string();
     std::vector<char*> argv{const_cast<char*>(program.c_str())};
     if (kUnderWine) argv.insert(argv.begin(), const_cast<char*>(kWine));
+    if (kUnderNode) argv.insert(argv.begin(), const_cast<char*>(kNode));
     if (kEmulated) {
       argv.insert(argv.begin(), {const_cast<char*>(kEmulator), const_cast<char*>("-L"),
                                  const_cast<char*>(kEmulatorRoot)});
@@ -322,7 +328,7 @@ class Process {
 }  // namespace
 
 std::string program(const std::string& name) {
-  return std::string(PROGRAM_DIR) + "/" + name + (kUnderWine ? ".exe" : "");
+  return std::string(PROGRAM_DIR) + "/" + name + (kUnderWine ? ".exe" : kUnderNode ? ".js" : "");
 }
 
 Result run(const std::string& program, const std::string& input, const Options& options) {
