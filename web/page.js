@@ -14,9 +14,10 @@
   const firstProgram = 'complex-array';
   const newline = 10;
 
-  // Each PROGRAM.js defines one global factory function.
+  // Each PROGRAM.js defines one global factory function, "create" and the name in CamelCase:
+  // frost-days.js defines createFrostDays.
   function factoryOf(program) {
-    return window['createProgram_' + program.replace(/-/g, '_')];
+    return window['create' + program.replace(/(^|-)([a-z])/g, (_, dash, letter) => letter.toUpperCase())];
   }
 
   const encoder = new TextEncoder();
@@ -63,9 +64,10 @@
       this.instance = null;  // the running instance's token; null once it has ended
       this.module = null;
       this.lastByte = newline;
+      this.waits = 0;  // how many times the program has waited for input
 
       this.panel = document.createElement('div');
-      this.panel.className = 'terminal';
+      this.panel.className = 'console';
       this.panel.id = 'terminal-' + program;
       this.panel.dataset.state = 'loading';
       terminals.appendChild(this.panel);
@@ -101,6 +103,8 @@
     // A line (or end of input) from the line discipline.
     typed() {
       const bytes = this.slave.readable ? Uint8Array.from(this.slave.read()) : null;
+      // The line is on the screen already, echoed as it was typed.
+      if (bytes !== null && bytes.length > 0) this.lastByte = bytes[bytes.length - 1];
       if (this.instance === null) {
         // Ended: Enter starts the program again.
         if (bytes !== null && bytes.includes(newline)) setTimeout(() => this.start(), 0);
@@ -127,7 +131,6 @@
         this.queue[0] = head.subarray(maxBytes);
         bytes = head.subarray(0, maxBytes);
       }
-      if (bytes.length > 0) this.lastByte = bytes[bytes.length - 1];
       this.panel.dataset.state = 'running';
       return bytes;
     }
@@ -136,6 +139,7 @@
       if (token !== this.instance) return new Promise(() => {});
       if (this.queue.length > 0) return Promise.resolve(this.take(maxBytes));
       this.panel.dataset.state = 'reading';
+      ++this.waits;
       return new Promise((resolve) => {
         this.waiter = () => resolve(this.take(maxBytes));
       });
@@ -191,14 +195,20 @@
         if (typeof factory !== 'function') throw new Error('hiányzik a ' + this.program + '.js');
         if (token !== this.instance) return;
         this.panel.dataset.state = 'running';
+        const given = new Map(this.files);
         const module = await factory({
           readInput: (maxBytes) => this.readInput(token, maxBytes),
           writeOutput: (fd, bytes) => this.writeOutput(token, bytes),
-          files: Array.from(this.files, ([name, data]) => ({ name, data })),
+          files: Array.from(given, ([name, data]) => ({ name, data })),
           onExit: (code) => this.ended(token, code),
           onAbort: (text) => this.failed(token, new Error(String(text))),
         });
-        if (token === this.instance) this.module = module;
+        if (token !== this.instance) return;
+        this.module = module;
+        // Files chosen while the program was starting.
+        for (const [name, data] of this.files) {
+          if (given.get(name) !== data) module.addFile(name, data);
+        }
       } catch (error) {
         this.failed(token, error);
       }
@@ -207,10 +217,7 @@
     // Places a file in the program's folder, in the running instance's too.
     addFile(name, data) {
       this.files.set(name, data);
-      const module = this.module;
-      if (!module) return;
-      if (typeof module.addFile === 'function') module.addFile(name, data);
-      else if (module.FS) module.FS.writeFile(name, data);
+      if (this.module) this.module.addFile(name, data);
     }
 
     // The end of input, as Ctrl+D types it.
@@ -218,11 +225,20 @@
       this.term.input('\x04');
     }
 
-    // The terminal's text, row by row, without the blanks at the ends of the rows.
+    // The terminal's text, line by line, rows wrapped at the terminal's width joined, without
+    // the blanks at the ends of the lines.
     text() {
       const buffer = this.term.buffer.active;
       const rows = [];
-      for (let y = 0; y < buffer.length; ++y) rows.push(buffer.getLine(y).translateToString(true));
+      for (let y = 0; y < buffer.length; ++y) {
+        const line = buffer.getLine(y);
+        const next = buffer.getLine(y + 1);
+        const row = line.translateToString(!(next && next.isWrapped));
+        if (line.isWrapped && rows.length > 0) rows[rows.length - 1] += row;
+        else rows.push(row);
+      }
+      // A blank that Backspace left behind is no text.
+      for (let i = 0; i < rows.length; ++i) rows[i] = rows[i].replace(/ +$/, '');
       while (rows.length > 0 && rows[rows.length - 1] === '') rows.pop();
       return rows.join('\n');
     }
@@ -340,5 +356,6 @@
   window.exercisePage = {
     text: (program) => sessions.get(program)?.text() ?? '',
     state: (program) => sessions.get(program)?.panel.dataset.state ?? 'none',
+    waits: (program) => sessions.get(program)?.waits ?? 0,
   };
 })();

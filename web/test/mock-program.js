@@ -28,6 +28,6 @@ function mockFactory(options) {
   })();
   return Promise.resolve({ addFile: (n, d) => files.set(n, d) });
 }
-for (const p of ['complex_array', 'race_ledger', 'frost_days', 'prime_test']) {
-  window['createProgram_' + p] = mockFactory;
+for (const p of ['ComplexArray', 'RaceLedger', 'FrostDays', 'PrimeTest']) {
+  window['create' + p] = mockFactory;
 }
