@@ -5,8 +5,8 @@
 // and the screen-reader mode. A screenshot of each program is saved in OUT_DIR.
 //
 //   node browser.js SITE_DIR OUT_DIR      (puppeteer-core found through NODE_PATH)
-//   CHROMIUM=/usr/bin/chromium by default; CASES=name,name narrows the cases (page: the checks
-//   of switching, keyboard and screen reader).
+//   CHROMIUM=/usr/bin/chromium by default; CASES=name,name narrows the cases (a
+//   program's name: its cases; page: the checks of switching, keyboard and screen reader).
 'use strict';
 const fs = require('fs');
 const http = require('http');
@@ -21,7 +21,8 @@ if (!out) {
 }
 const table = JSON.parse(fs.readFileSync(path.join(__dirname, 'cases.json'), 'utf8'));
 const only = process.env.CASES ? process.env.CASES.split(',') : null;
-const cases = table.cases.filter((each) => !only || only.includes(each.name));
+const cases = table.cases.filter((each) => !only || only.includes(each.name) ||
+  only.includes(each.program));
 const patience = { timeout: 30000, polling: 50 };
 let failures = 0;
 
