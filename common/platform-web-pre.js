@@ -42,7 +42,9 @@ function webTakeInput(size) {
     webProgram.pending = pending.length > size ? pending.subarray(size) : null;
     return Promise.resolve(pending.subarray(0, size));
   }
-  return Promise.resolve(webProgram.readInput(size)).then(function(bytes) {
+  return new Promise(function(resolve) {
+    resolve(webProgram.readInput(size));
+  }).then(function(bytes) {
     if (bytes === null || bytes === undefined) return null;
     if (bytes.length > size) webProgram.pending = bytes.subarray(size);
     return bytes.subarray(0, size);
@@ -58,8 +60,12 @@ function webStart() {
     FS.mount(NODEFS, {root: webProgram.hostFolder}, webProgram.folder);
   }
   FS.chdir(webProgram.folder);
+  // A name that cannot be a file here is left out, as a file that is not there.
   webProgram.files.forEach(function(file) {
-    FS.writeFile(file.name, file.data);
+    try {
+      FS.writeFile(file.name, file.data);
+    } catch (e) {
+    }
   });
   var argc = webProgram.arguments.length + 1;
   var argv = stackAlloc((argc + 1) * 4);
