@@ -65,6 +65,8 @@
       this.module = null;
       this.lastByte = newline;
       this.waits = 0;  // how many times the program has waited for input
+      this.output = [];  // what the program wrote, on its way to the terminal
+      this.awaitingTerminal = false;
 
       this.panel = document.createElement('div');
       this.panel.className = 'console';
@@ -98,6 +100,28 @@
       this.panel.addEventListener('click', () => this.term.focus());
 
       slave.onReadable(() => this.typed());
+      slave.onWritable(() => this.pump());
+    }
+
+    // The program's output goes to the line discipline a piece at a time, the next piece once
+    // the terminal has taken the one before: xterm-pty's own buffers slow down badly when a
+    // data file's echo of megabytes is poured into them at once.
+    send(bytes) {
+      this.output.push(bytes);
+      if (!this.awaitingTerminal) this.pump();
+    }
+
+    pump() {
+      const head = this.output[0];
+      if (head === undefined) {
+        this.awaitingTerminal = false;
+        return;
+      }
+      const piece = 2048;  // at most 4096 bytes with each line end written as CR LF
+      if (head.length > piece) this.output[0] = head.subarray(piece);
+      else this.output.shift();
+      this.awaitingTerminal = true;
+      this.slave.write(Array.from(head.subarray(0, piece)));
     }
 
     // A line (or end of input) from the line discipline.
@@ -148,7 +172,7 @@
     writeOutput(token, bytes) {
       if (token !== this.instance || bytes.length === 0) return;
       this.lastByte = bytes[bytes.length - 1];
-      this.slave.write(Array.from(bytes));
+      this.send(bytes);
     }
 
     ended(token, code) {
@@ -161,7 +185,7 @@
       const quiet = this.defaultTermios.clone();
       this.slave.ioctl('TCSETS', { ...quiet, lflag: quiet.lflag & ~0x8 /* ECHO */ });
       const separator = this.lastByte === newline ? '' : '\n';
-      this.slave.write(separator + '[A program véget ért, kilépési kód: ' + code + ']\n');
+      this.send(encoder.encode(separator + '[A program véget ért, kilépési kód: ' + code + ']\n'));
       this.lastByte = newline;
       this.panel.dataset.state = 'ended';
       if (this === current) {
@@ -174,13 +198,13 @@
       if (token !== this.instance) return;
       this.instance = null;
       this.panel.dataset.state = 'failed';
-      this.slave.write('\n[A program nem indítható: ' + error.message + ']\n');
+      this.send(encoder.encode('\n[A program nem indítható: ' + error.message + ']\n'));
       say(programs[this.program] + ': a program nem indítható.');
     }
 
     async start() {
       const token = {};
-      if (this.instance !== null && this.lastByte !== newline) this.slave.write('\n');
+      if (this.instance !== null && this.lastByte !== newline) this.send(encoder.encode('\n'));
       this.instance = token;
       this.module = null;
       this.queue = [];
@@ -357,5 +381,12 @@
     text: (program) => sessions.get(program)?.text() ?? '',
     state: (program) => sessions.get(program)?.panel.dataset.state ?? 'none',
     waits: (program) => sessions.get(program)?.waits ?? 0,
+    lastLine: (program) => {
+      const session = sessions.get(program);
+      if (!session) return '';
+      const buffer = session.term.buffer.active;
+      const line = buffer.getLine(buffer.baseY + buffer.cursorY);
+      return line ? line.translateToString(true).replace(/ +$/, '') : '';
+    },
   };
 })();
