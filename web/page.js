@@ -101,6 +101,14 @@
 
       slave.onReadable(() => this.typed());
       slave.onWritable(() => this.pump());
+      // Ctrl+C stops the program, as at a console: "^C", and the status that a shell reports.
+      slave.onSignal((signal) => {
+        if (signal === 'SIGINT' && this.instance !== null) {
+          this.send(encoder.encode('^C'));
+          this.lastByte = 'C'.charCodeAt(0);
+          this.ended(this.instance, 130);
+        }
+      });
     }
 
     // The program's output goes to the line discipline a piece at a time, the next piece once
@@ -374,7 +382,10 @@
   });
 
   window.addEventListener('hashchange', () => show(location.hash.slice(1)));
-  show(location.hash.slice(1));
+  // The program shown first is read from disk while its terminal is being made.
+  const opening = location.hash.slice(1);
+  loadScript((opening in programs ? opening : firstProgram) + '.js').catch(() => {});
+  show(opening);
 
   // For the browser tests: a terminal's text and its program's state.
   window.exercisePage = {

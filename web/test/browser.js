@@ -197,9 +197,9 @@ async function runCase(browser, base, origin, each, folder) {
 }
 
 // Each program keeps its terminal while another is chosen; Tab leaves the terminal; the
-// screen-reader mode turns on.
+// screen-reader mode turns on; Ctrl+C stops a program.
 async function runPageChecks(browser, base, origin) {
-  const what = `switching, keyboard and screen reader (${origin})`;
+  const what = `switching, keyboard, screen reader and Ctrl+C (${origin})`;
   const failuresBefore = failures;
   const page = await open(browser, base + '#frost-days', what);
   try {
@@ -233,6 +233,16 @@ async function runPageChecks(browser, base, origin) {
     if (!text.endsWith('homerseklet: -2 fok.\nFuttassam ujra (I/N)? n\n[A program véget ért, kilépési kód: 0]')) {
       fail(what + ': the run did not go on', text);
     }
+    // Ctrl+C stops a program that waits.
+    await page.click('a[data-program="prime-test"]');
+    await waitUntilWaiting(page, 'prime-test', 1);
+    await type(page, '12');
+    await page.keyboard.down('Control');
+    await page.keyboard.press('KeyC');
+    await page.keyboard.up('Control');
+    await waitUntilEnded(page, 'prime-test');
+    await page.waitForFunction(() => window.exercisePage.text('prime-test').endsWith(
+      'Szam: 12^C\n[A program véget ért, kilépési kód: 130]'), patience);
     if (failures === failuresBefore) console.log('ok   ' + what);
   } catch (error) {
     fail(what, '  ' + error.message);
