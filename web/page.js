@@ -30,6 +30,17 @@
   const sessions = new Map();
   let current = null;
 
+  // As many columns as fit the page, 80 at most, as a console window has: a phone's narrow
+  // screen wraps the lines rather than hiding their ends.
+  const font = { family: 'DejaVu Sans Mono, Menlo, Consolas, monospace', size: 15 };
+  function columns() {
+    const context = document.createElement('canvas').getContext('2d');
+    context.font = font.size + 'px ' + font.family;
+    const cell = context.measureText('W'.repeat(10)).width / 10;
+    const room = terminals.clientWidth - 16 - 14;  // the padding and the scroll bar
+    return Math.max(20, Math.min(80, Math.floor(room / cell)));
+  }
+
   function say(text) {
     status.textContent = text;
   }
@@ -75,12 +86,12 @@
       terminals.appendChild(this.panel);
 
       this.term = new Terminal({
-        cols: 80,
+        cols: columns(),
         rows: 24,
         scrollback: 10000,
         cursorBlink: true,
-        fontFamily: 'DejaVu Sans Mono, Menlo, Consolas, monospace',
-        fontSize: 15,
+        fontFamily: font.family,
+        fontSize: font.size,
         screenReaderMode: screenReader.checked,
       });
       const { master, slave } = openpty();
@@ -382,6 +393,12 @@
   });
 
   window.addEventListener('hashchange', () => show(location.hash.slice(1)));
+  window.addEventListener('resize', () => {
+    const cols = columns();
+    for (const session of sessions.values()) {
+      if (session.term.cols !== cols) session.term.resize(cols, session.term.rows);
+    }
+  });
   // The program shown first is read from disk while its terminal is being made.
   const opening = location.hash.slice(1);
   loadScript((opening in programs ? opening : firstProgram) + '.js').catch(() => {});
