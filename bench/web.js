@@ -59,6 +59,12 @@ const restartQuestion = { 'complex-array': 'Ujrainditas (I/N):', 'race-ledger': 
   const patience = { timeout: 120000, polling: 10 };
   let over = false;
   try {
+    // One opening of the page first, unmeasured, so that the first program measured does not
+    // pay alone for the start of the browser's renderer process.
+    const warmUp = await browser.newPage();
+    await warmUp.goto(url + '#prime-test');
+    await warmUp.waitForFunction(() => window.exercisePage.state('prime-test') === 'reading', patience);
+    await warmUp.close();
     for (const program of ['complex-array', 'race-ledger', 'frost-days', 'prime-test']) {
       const firstPrompt = [];
       for (let run = 0; run < runs; ++run) {
