@@ -78,6 +78,7 @@
       this.waits = 0;  // how many times the program has waited for input
       this.output = [];  // what the program wrote, on its way to the terminal
       this.awaitingTerminal = false;
+      this.pumpScheduled = false;
 
       this.panel = document.createElement('div');
       this.panel.className = 'console';
@@ -111,7 +112,7 @@
       this.panel.addEventListener('click', () => this.term.focus());
 
       slave.onReadable(() => this.typed());
-      slave.onWritable(() => this.pump());
+      slave.onWritable(() => this.schedulePump());
       // Ctrl+C stops the program, as at a console: "^C", and the status that a shell reports.
       slave.onSignal((signal) => {
         if (signal === 'SIGINT' && this.instance !== null) {
@@ -124,10 +125,21 @@
 
     // The program's output goes to the line discipline a piece at a time, the next piece once
     // the terminal has taken the one before: xterm-pty's own buffers slow down badly when a
-    // data file's echo of megabytes is poured into them at once.
+    // data file's echo of megabytes is poured into them at once. A piece is never written from
+    // inside the line discipline's own work (its notices come from there, and so do Ctrl+C and
+    // the typed lines), which it does not expect.
     send(bytes) {
       this.output.push(bytes);
-      if (!this.awaitingTerminal) this.pump();
+      if (!this.awaitingTerminal) this.schedulePump();
+    }
+
+    schedulePump() {
+      if (this.pumpScheduled) return;
+      this.pumpScheduled = true;
+      queueMicrotask(() => {
+        this.pumpScheduled = false;
+        this.pump();
+      });
     }
 
     pump() {
