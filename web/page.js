@@ -148,7 +148,9 @@
         this.awaitingTerminal = false;
         return;
       }
-      const piece = 2048;  // at most 4096 bytes with each line end written as CR LF
+      // Large enough for few trips through the terminal's write queue, small enough for
+      // xterm-pty, which moves its whole buffer for every 4096 bytes it hands on.
+      const piece = 16384;
       if (head.length > piece) this.output[0] = head.subarray(piece);
       else this.output.shift();
       this.awaitingTerminal = true;
