@@ -423,6 +423,11 @@
     text: (program) => sessions.get(program)?.text() ?? '',
     state: (program) => sessions.get(program)?.panel.dataset.state ?? 'none',
     waits: (program) => sessions.get(program)?.waits ?? 0,
+    // What is on its way to the terminal: pieces waiting, and whether one is in flight.
+    pending: (program) => {
+      const session = sessions.get(program);
+      return session ? [session.output.length, session.awaitingTerminal, session.pumpScheduled] : [];
+    },
     lastLine: (program) => {
       const session = sessions.get(program);
       if (!session) return '';

@@ -177,14 +177,18 @@ async function runCase(browser, base, origin, each, folder) {
     await waitUntilEnded(page, program);
     // The screen catches up with the terminal's last writes.
     let screen = '';
-    const deadline = Date.now() + 5000;
+    const deadline = Date.now() + patience.timeout;
     while (Date.now() < deadline) {
       screen = await page.evaluate((name) => window.exercisePage.text(name), program);
       if (screen === each.screen) break;
       await new Promise((resolve) => setTimeout(resolve, 50));
     }
     if (screen === each.screen) console.log('ok   ' + what);
-    else fail(what + ': the screen differs from the Linux program\'s', difference(each.screen, screen));
+    else {
+      const pending = await page.evaluate((name) => window.exercisePage.pending(name), program);
+      fail(what + ': the screen differs from the Linux program\'s',
+        difference(each.screen, screen) + '\n  output on its way: ' + JSON.stringify(pending));
+    }
     if (each.name === program + '-keyboard') {
       await page.screenshot({ path: path.join(out, `screenshot-${program}-${origin}.png`) });
     }
