@@ -1,6 +1,5 @@
 #include "reading.hpp"
 
-#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -155,19 +154,14 @@ void Input::takeFloatToken() {
 
 Read Input::readFloat(float& value) {
   takeFloatToken();
-  // The whole token must be a number ("1e" and "." are not); too large a magnitude is invalid,
-  // too small a one reads as what strtof makes of it, as with `>>`.
-  const char* first = token_.data();
-  const char* last = first + token_.size();
-  if (first != last && *first == '+') ++first;
-  const auto [end, error] = std::from_chars(first, last, value);
-  if (end != last) return Read::invalid;
-  if (error == std::errc::result_out_of_range) {
-    value = std::strtof(token_.c_str(), nullptr);
-    if (std::isinf(value)) return Read::invalid;
-  } else if (error != std::errc()) {
-    return Read::invalid;
-  }
+  // The whole token must be a number ("1e" and "." are not). As `>>` does, strtof reads it in
+  // the C locale: too large a magnitude is invalid, too small a one reads as what strtof makes
+  // of it. The token holds no letters but an exponent's e, so "inf", "nan" and hexadecimal
+  // never reach it.
+  const char* first = token_.c_str();
+  char* end = nullptr;
+  value = std::strtof(first, &end);
+  if (end == first || end != first + token_.size() || std::isinf(value)) return Read::invalid;
   return Read::ok;
 }
 

@@ -17,6 +17,7 @@
 #include <cstdint>
 
 #include "digits.hpp"
+#include "processor.hpp"
 
 namespace console::scan {
 
@@ -100,8 +101,8 @@ inline const char* decimal(const char* p, const char* end, float& value, bool& p
   const std::uint64_t mantissa = digits::eightDigitsValue(joined << (56 - 8 * (whole + fraction)));
   static constexpr float kDivisors[] = {1e0F, 1e1F, 1e2F, 1e3F, 1e4F, 1e5F, 1e6F};
   const float magnitude = static_cast<float>(mantissa) / kDivisors[fraction];
-  value = std::bit_cast<float>(std::bit_cast<std::uint32_t>(magnitude) |
-                               static_cast<std::uint32_t>(minus) << 31);
+  value = processor::bitCast<float>(processor::bitCast<std::uint32_t>(magnitude) |
+                                    static_cast<std::uint32_t>(minus) << 31);
   // The least mantissa of a value of 1e-4 or more, by the digits after the point.
   static constexpr std::uint64_t kLeast[] = {1, 1, 1, 1, 1, 10, 100};
   const bool trimmed = (!point) | (((values >> (8 * (length - 1))) & 0xFF) != 0);

@@ -3,12 +3,13 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 #include "digits.hpp"
 #include "platform.hpp"
+#include "processor.hpp"
 
 namespace console {
 
@@ -158,7 +159,9 @@ char* putReal(char* to, double value) {
     }
   }
   if (std::isnan(value)) return putText(to, "nan");
-  return std::to_chars(to, to + kMaxNumberText, value, std::chars_format::general, 6).ptr;
+  // The general format with six significant digits, as printf writes it in the C locale
+  // (which std::to_chars for reals is defined to match, but not every C++ library has).
+  return to + std::snprintf(to, kMaxNumberText, "%.6g", value);
 }
 
 char* putReal(char* to, float value) {
@@ -171,7 +174,7 @@ char* putReal(char* to, float value) {
   const float magnitude = std::fabs(value);
   if (magnitude >= 1e-4F && magnitude < 1e6F) {
     const int binaryExponent =
-        static_cast<int>(std::bit_cast<std::uint32_t>(magnitude) >> 23) - 127;
+        static_cast<int>(processor::bitCast<std::uint32_t>(magnitude) >> 23) - 127;
     int exponent = (binaryExponent * 1233) >> 12;  // the decimal exponent, or one less
     if (magnitude >= kBounds[exponent + 5]) ++exponent;
     const double scaled = static_cast<double>(magnitude) * kScales[exponent + 4];
@@ -190,7 +193,7 @@ char* putReal(char* to, float value) {
 }
 
 std::string_view formatReal(double value, char (&buffer)[32]) {
-  return {buffer, putReal(buffer, value)};
+  return {buffer, static_cast<std::size_t>(putReal(buffer, value) - buffer)};
 }
 
 void LineNumber::next() {

@@ -36,6 +36,11 @@ constexpr const char* kWinePrefix = WINE_PREFIX;
 constexpr const char* kWine = "";
 constexpr const char* kWinePrefix = "";
 #endif
+#if defined(NODE)
+constexpr const char* kNode = NODE;
+#else
+constexpr const char* kNode = "";
+#endif
 #if defined(EMULATOR)
 constexpr const char* kEmulator = EMULATOR;
 constexpr const char* kEmulatorRoot = EMULATOR_ROOT;
@@ -112,7 +117,8 @@ class WorkFolder {
 // A started program with pipes on its standard streams.
 class Process {
  public:
-  Process(const std::string& program, const Options& options) : folder_(options) {
+  Process(const std::string& program, const Options& options)
+      : folder_(options), console_(options.console) {
     // A program that stops reading must not take the test runner down with it.
     ::signal(SIGPIPE, SIG_IGN);
     int in[2], out[2], err[2];
@@ -142,6 +148,7 @@ class Process {
     const std::string folder = folder_.path().string();
     std::vector<char*> argv{const_cast<char*>(program.c_str())};
     if (kUnderWine) argv.insert(argv.begin(), const_cast<char*>(kWine));
+    if (kUnderNode) argv.insert(argv.begin(), const_cast<char*>(kNode));
     if (kEmulated) {
       argv.insert(argv.begin(), {const_cast<char*>(kEmulator), const_cast<char*>("-L"),
                                  const_cast<char*>(kEmulatorRoot)});
@@ -230,7 +237,9 @@ class Process {
   // Closes standard input, unless told otherwise, and waits for the end of the output and the
   // exit status.
   Result finish(bool closeInput = true) {
-    pump("", closeInput, [](const std::string&) { return false; });
+    // node restores a terminal's settings on its way out, and aborts if the terminal is gone by
+    // then: a terminal stays open there until the program has ended by itself.
+    pump("", closeInput && !(kUnderNode && console_), [](const std::string&) { return false; });
     if (!reaped_) {  // its output is closed: the process is ending
       pollfd exit{exit_, POLLIN, 0};
       if (::poll(&exit, 1, millisecondsLeft()) <= 0) return timedOut();
@@ -310,6 +319,7 @@ class Process {
   }
 
   WorkFolder folder_;
+  bool console_;  // standard input is a terminal
   pid_t pid_ = -1;
   bool reaped_ = false;
   int in_ = -1, out_ = -1, err_ = -1;
@@ -322,7 +332,7 @@ class Process {
 }  // namespace
 
 std::string program(const std::string& name) {
-  return std::string(PROGRAM_DIR) + "/" + name + (kUnderWine ? ".exe" : "");
+  return std::string(PROGRAM_DIR) + "/" + name + (kUnderWine ? ".exe" : kUnderNode ? ".js" : "");
 }
 
 Result run(const std::string& program, const std::string& input, const Options& options) {

@@ -6,7 +6,8 @@
 // instead, and checks that every line end they write is CR LF; the results are given with LF line
 // ends, so that the same tests serve both. Built with EMULATOR defined, it runs programs built
 // for another processor through qemu-user (EMULATOR), which finds their C library in
-// EMULATOR_ROOT.
+// EMULATOR_ROOT. Built with NODE defined, it runs the WebAssembly programs of the web page
+// (PROGRAM_DIR/NAME.js) through node.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -105,6 +106,16 @@ constexpr bool kUnderWine =
 // and the emulator reserves address space of its own.
 constexpr bool kEmulated =
 #if defined(EMULATOR)
+    true;
+#else
+    false;
+#endif
+
+// The WebAssembly programs under node: the file system of such a program is its own, where only
+// the working folder is the machine's, and node reserves address space for WebAssembly far
+// beyond the limits of the tests.
+constexpr bool kUnderNode =
+#if defined(NODE)
     true;
 #else
     false;

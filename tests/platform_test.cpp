@@ -202,6 +202,7 @@ INSTANTIATE_TEST_SUITE_P(, LastWordsAtAConsole, testing::ValuesIn(kEndings), end
 // prompt stays open after the program: nothing is added.
 TEST(LastWords, NotWhereTheConsoleIsShared) {
   if (harness::kEmulated) GTEST_SKIP() << "the emulator would run the shell too";
+  if (harness::kUnderNode) GTEST_SKIP() << "node would run the shell too";
   std::string path = kPrimeTest;
   if (harness::kUnderWine) {  // Wine's own drive Z: is the root of this machine
     std::replace(path.begin(), path.end(), '/', '\\');
@@ -239,6 +240,8 @@ TEST(FileNames, PathWithTheSeparatorOfThePlatform) {
 
 // A data file outside the working folder, named from the root: "C:\..." on Windows.
 TEST(FileNames, AbsolutePath) {
+  if (harness::kUnderNode)
+    GTEST_SKIP() << "a WebAssembly program sees no folder of the machine but its working folder";
 #if defined(WINE_PREFIX)
   const fs::path drive = fs::path(WINE_PREFIX) / "drive_c";  // C: under Wine
 #else

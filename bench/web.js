@@ -1,0 +1,123 @@
+// The web page's budgets, measured in headless Chromium with the page opened from disk: the
+// whole site's size, the time from opening the page to the first prompt on the screen, and the
+// time of a 100,000-entry data file of each program that reads files, from the Enter after its
+// name to the restart question on the screen.
+//
+//   node bench/web.js [BUILD_DIR]      (default build/web; its site/ and its npm packages)
+//
+// RUNS (default 3) runs of each measurement; the median is shown.
+'use strict';
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+const { createRequire } = require('module');
+
+const build = path.resolve(process.argv[2] || 'build/web');
+const site = path.join(build, 'site');
+const puppeteer = createRequire(path.join(build, 'web/npm/node_modules/'))('puppeteer-core');
+const runs = Number(process.env.RUNS || 3);
+const entries = Number(process.env.ENTRIES || 100000);
+
+// A fixed-seed generator, so that every run reads the same files.
+function generator(seed) {
+  let state = seed >>> 0;
+  return (low, high) => {
+    state = (Math.imul(state, 1664525) + 1013904223) >>> 0;
+    return low + Math.floor((state / 4294967296) * (high - low + 1));
+  };
+}
+
+// The data file of `program` with `entries` entries, in the shapes a user writes.
+function dataFile(program) {
+  const uniform = generator(entries);
+  const lines = [String(entries)];
+  for (let i = 0; i < entries; ++i) {
+    if (program === 'complex-array') lines.push(uniform(-999999, 999999) + ' ' + uniform(-999999, 999999));
+    else if (program === 'race-ledger') lines.push(String(uniform(-2147483648, 2147483647)));
+    else lines.push(String(Number((uniform(-4000, 4000) / 100).toFixed(2))));
+  }
+  return lines.join('\n') + '\n';
+}
+
+const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+const restartQuestion = { 'complex-array': 'Ujrainditas (I/N):', 'race-ledger': 'Futtassam ujra (I/N)?',
+  'frost-days': 'Futtassam ujra (I/N)?' };
+
+(async () => {
+  const bytes = fs.readdirSync(site).reduce((sum, name) => sum + fs.statSync(path.join(site, name)).size, 0);
+  console.log(`site: ${bytes} bytes (budget 2 MB)`);
+
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'bench-web-'));
+  const browser = await puppeteer.launch({
+    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+    headless: true,
+    args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
+      '--disable-background-networking', '--disable-component-update', '--disable-sync',
+      '--user-data-dir=' + path.join(folder, 'profile')],
+  });
+  const url = 'file://' + path.join(site, 'index.html');
+  const patience = { timeout: 120000, polling: 10 };
+  let over = false;
+  try {
+    // One opening of the page first, unmeasured, so that the first program measured does not
+    // pay alone for the start of the browser's renderer process.
+    const warmUp = await browser.newPage();
+    await warmUp.goto(url + '#prime-test');
+    await warmUp.waitForFunction(() => window.exercisePage.state('prime-test') === 'reading', patience);
+    await warmUp.close();
+    for (const program of ['complex-array', 'race-ledger', 'frost-days', 'prime-test']) {
+      const firstPrompt = [];
+      for (let run = 0; run < runs; ++run) {
+        const page = await browser.newPage();
+        await page.goto(url + '#' + program, { waitUntil: 'domcontentloaded' });
+        // From the start of the page's navigation to the frame that shows the prompt.
+        firstPrompt.push(Math.round(await page.evaluate((name) => new Promise((resolve) => {
+          // race-ledger and frost-days wait for the menu's answer with no prompt of their own.
+          const shown = () => window.exercisePage.state(name) === 'reading' &&
+            window.exercisePage.text(name) !== '';
+          const frame = () => {
+            if (shown()) requestAnimationFrame(() => resolve(performance.now()));
+            else requestAnimationFrame(frame);
+          };
+          frame();
+        }), program)));
+        await page.close();
+      }
+      const prompt = median(firstPrompt);
+      over ||= prompt > 1000;
+      console.log(`${program}: first prompt ${prompt} ms (budget 1000 ms)`);
+      if (!(program in restartQuestion)) continue;
+
+      const file = path.join(folder, 'adatok.txt');
+      fs.writeFileSync(file, dataFile(program));
+      const times = [];
+      for (let run = 0; run < runs; ++run) {
+        const page = await browser.newPage();
+        if (process.env.DEBUG) page.on('console', (m) => console.log('console:', m.text()));
+        await page.goto(url + '#' + program);
+        await page.waitForFunction((name) => window.exercisePage.state(name) === 'reading',
+          patience, program);
+        await (await page.$('#choose')).uploadFile(file);
+        await page.waitForFunction(() => document.getElementById('files').textContent.includes('adatok.txt'), patience);
+        await page.keyboard.type('f\n');
+        await page.waitForFunction((name) => window.exercisePage.waits(name) >= 2 &&
+          window.exercisePage.state(name) === 'reading', patience, program);
+        await page.keyboard.type('adatok.txt');
+        const start = Date.now();
+        await page.keyboard.press('Enter');
+        await page.waitForFunction((name, question) => window.exercisePage.waits(name) >= 3 &&
+          window.exercisePage.lastLine(name) === question, patience, program, restartQuestion[program]);
+        times.push(Date.now() - start);
+        await page.close();
+      }
+      const time = median(times);
+      over ||= time > 10000;
+      console.log(`${program}: ${entries} entries from a data file in ${time} ms (budget 10000 ms)`);
+    }
+  } finally {
+    await browser.close();
+    fs.rmSync(folder, { recursive: true, force: true });
+  }
+  over ||= bytes > 2000000;
+  process.exit(over ? 1 : 0);
+})();

@@ -1,0 +1,51 @@
+// The WebAssembly side of platform.hpp, for the programs on the web page (built with emscripten,
+// run in a browser or under node). The standard streams belong to whoever runs the program
+// (platform-web.js): a read waits for bytes typed on the page, through Asyncify, on the page's
+// own thread; a write hands its bytes over at once, so that every prompt shows before its read.
+// Data files are opened on the program's in-memory file system, in its current folder, where
+// the page has placed them.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform.hpp"
+
+// In platform-web.js.
+extern "C" {
+int web_read(char* buffer, std::size_t size);
+int web_write(int fd, const char* data, std::size_t size);
+}
+
+namespace platform {
+
+void prepareProcess() {}
+
+std::ptrdiff_t readSome(int fd, char* buffer, std::size_t size) {
+  if (fd == kStandardInput) return web_read(buffer, size);
+  return ::read(fd, buffer, size);
+}
+
+bool writeAll(int fd, const char* data, std::size_t size) {
+  return web_write(fd, data, size) != 0;
+}
+
+int openForReading(const char* name) {
+  const int fd = ::open(name, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  struct stat status {};
+  if (::fstat(fd, &status) != 0 || S_ISDIR(status.st_mode)) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+void close(int fd) {
+  ::close(fd);
+}
+
+bool consoleOfItsOwn() {
+  return false;
+}
+
+}  // namespace platform

@@ -1,0 +1,33 @@
+// The standard streams of a program compiled to WebAssembly (platform-web.cpp), handed to
+// whoever runs it: the page, or node through platform-web-node.js. See platform-web-pre.js for
+// what the caller gives.
+mergeInto(LibraryManager.library, {
+  // Reads at most `size` bytes of standard input into `buffer`: the count, 0 at the end of the
+  // input, -1 on an error. Waits, through Asyncify, until the caller has bytes to give.
+  web_read__deps: ['$Asyncify'],
+  web_read: function(buffer, size) {
+    return Asyncify.handleSleep(function(wakeUp) {
+      webTakeInput(size).then(function(bytes) {
+        if (bytes === null) {
+          wakeUp(-1);
+        } else {
+          HEAPU8.set(bytes, buffer);
+          wakeUp(bytes.length);
+        }
+      }, function() {
+        wakeUp(-1);
+      });
+    });
+  },
+
+  // Hands `size` bytes at `data` to the caller as written to `fd` (1 or 2): 1 when they were
+  // taken, 0 when they cannot be written.
+  web_write: function(fd, data, size) {
+    try {
+      webProgram.writeOutput(fd, HEAPU8.slice(data, data + size));
+      return 1;
+    } catch (e) {
+      return 0;
+    }
+  },
+});
