@@ -131,6 +131,10 @@ class Process {
       systemError("pipe2");
     }
     if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) systemError("pipe2");
+    if (options.outputToClosedPipe) {
+      ::close(out[0]);
+      out[0] = -1;
+    }
     int errorTerminal = -1;
     if (options.errorToTerminal) openTerminal(errorMaster_, errorTerminal);
     if (kUnderWine) {  // the tests' own Wine folder, and no diagnostics on standard error
@@ -152,7 +156,8 @@ class Process {
     argv.push_back(nullptr);
     pid_ = ::fork();
     if (pid_ < 0) systemError("fork");
-    if (pid_ == 0) {  // the child: only async-signal-safe calls from here on
+    if (pid_ == 0) {               // the child: only async-signal-safe calls from here on
+      ::signal(SIGPIPE, SIG_DFL);  // as a shell starts a program, not as the runner ignores it
       ::dup2(in[0], STDIN_FILENO);
       ::dup2(options.outputToDevFull ? devFull : out[1], STDOUT_FILENO);
       ::dup2(options.errorToTerminal ? errorTerminal : err[1], STDERR_FILENO);
@@ -160,6 +165,10 @@ class Process {
       if (options.addressSpaceLimit != 0) {
         const rlimit limit{options.addressSpaceLimit, options.addressSpaceLimit};
         ::setrlimit(RLIMIT_AS, &limit);
+      }
+      if (options.openFileLimit != 0) {
+        const rlimit limit{options.openFileLimit, options.openFileLimit};
+        ::setrlimit(RLIMIT_NOFILE, &limit);
       }
       ::execv(argv.front(), argv.data());
       ::_exit(127);

@@ -195,4 +195,25 @@ TEST_P(CommandLineToAFullDisk, HelpReportsTheWriteError) {
 
 INSTANTIATE_TEST_SUITE_P(, CommandLineToAFullDisk, testing::ValuesIn(kPrograms), programName);
 
+// So is an answer into a pipe whose reader has gone (`prog --help | true`): the program must not
+// die of the signal that a closed pipe sends, with nothing said.
+class CommandLineIntoAClosedPipe : public testing::TestWithParam<std::tuple<std::string, Row>> {};
+
+TEST_P(CommandLineIntoAClosedPipe, ReportsTheWriteError) {
+  const auto& [name, row] = GetParam();
+  const harness::Result result = harness::run(
+      harness::program(name), "", {.outputToClosedPipe = true, .arguments = row.arguments});
+  EXPECT_EQ(result.signal, 0);
+  EXPECT_EQ(result.err, "HIBA: A kimenet nem irhato!\n");
+  EXPECT_EQ(result.status, 1);
+}
+
+const Row kAnswers[] = {{"Help", {"--help"}, Answer::help},
+                        {"Version", {"--version"}, Answer::version}};
+
+INSTANTIATE_TEST_SUITE_P(, CommandLineIntoAClosedPipe,
+                         testing::Combine(testing::ValuesIn(kPrograms),
+                                          testing::ValuesIn(kAnswers)),
+                         rowName);
+
 }  // namespace
