@@ -83,4 +83,8 @@ bool consoleOfItsOwn() {
          GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) != 0;
 }
 
+bool hasManPages() {
+  return false;
+}
+
 }  // namespace platform

@@ -2,13 +2,18 @@
 // (Ctrl+D on a terminal, Ctrl+Z then Enter in a Windows console), the way a file is named
 // (drive letters and backslashes on Windows), and the end of a program in a console window
 // opened for it alone.
+#include <fcntl.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "harness.hpp"
@@ -252,6 +257,93 @@ TEST(FileNames, AbsolutePath) {
                                                : (folder / "d.txt").string();
   const harness::Result result = harness::run(kFrostDays, "f " + name + " n");
   fs::remove_all(folder);
+  EXPECT_TRUE(result.out.find(kEcho) != std::string::npos) << result.out;
+  EXPECT_EQ(result.status, 0);
+}
+
+// A file dropped on a terminal or a console window is typed as its path in quotes where it holds
+// a blank: in double quotes by Windows' console, in single quotes and with a blank after by
+// GNOME's terminal. A quoted name is read up to its closing quote; any other answer is read as
+// a word, as before, quotes and all.
+struct QuotedName {
+  std::string name;
+  std::string answer;  // at "Fajlnev: ", up to the answer to the restart question
+  bool opens;
+};
+
+void PrintTo(const QuotedName& row, std::ostream* os) {
+  *os << row.name;
+}
+
+const std::string kSeparator = harness::kUnderWine ? "\\" : "/";
+
+const QuotedName kQuotedNames[] = {
+    {"DoubleQuotesWithABlank", "\"munka napok.txt\"\nn\n", true},
+    {"SingleQuotesWithABlankAfter", "'munka napok.txt' \nn\n", true},
+    {"PathWithBlanksInQuotes", "\"Kis Anna" + kSeparator + "munka napok.txt\"\nn\n", true},
+    {"QuotesWithoutABlank", "'d.txt'\nn\n", true},
+    // What follows the closing quote is the next answer.
+    {"AnswerAfterTheQuote", "\"d.txt\" n\n", true},
+    {"EmptyQuotes", "\"\"\nn\n", false},
+    // The file named by the answer's first word is not taken for it.
+    {"UnclosedQuote", "'munka napok.txt\nn\n", false},
+    {"UnclosedQuoteAtTheEndOfInput", "'munka napok.txt", false},
+    // A quote after the first character is part of the word, and a blank ends the word.
+    {"QuoteInsideAWord", "Anna's.txt\nn\n", true},
+    {"QuoteInsideAWordEndsAtABlank", "d\"x y\"\nn\n", false},
+};
+
+class FileNamesInQuotes : public testing::TestWithParam<QuotedName> {};
+
+TEST_P(FileNamesInQuotes, Transcript) {
+  const QuotedName& row = GetParam();
+  const harness::Result result = harness::run(kFrostDays, "f\n" + row.answer,
+                                              {.files = {{"d.txt", kData},
+                                                         {"munka napok.txt", kData},
+                                                         {"Kis Anna/munka napok.txt", kData},
+                                                         {"'munka", kData},
+                                                         {"Anna's.txt", kData},
+                                                         {"dx y", kData}},
+                                               .folders = {"Kis Anna"}});
+  ASSERT_FALSE(result.timedOut) << result.out;
+  if (row.opens) {
+    EXPECT_TRUE(result.out.find(kEcho) != std::string::npos) << result.out;
+    EXPECT_EQ(result.status, 0);
+  } else {
+    EXPECT_TRUE(result.out.ends_with("Fajlnev: A megadott fajlt nem talalom!\n")) << result.out;
+    EXPECT_EQ(result.status, 1);
+  }
+}
+
+std::string quotedName(const testing::TestParamInfo<QuotedName>& info) {
+  return info.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(, FileNamesInQuotes, testing::ValuesIn(kQuotedNames), quotedName);
+
+// A data file that is a named pipe may bring its byte-order mark in pieces.
+TEST(FileNames, ByteOrderMarkInPiecesFromANamedPipe) {
+  if (harness::kUnderWine) GTEST_SKIP() << "Windows has no named pipes in its folders";
+  std::string pattern = (fs::temp_directory_path() / "adatok-XXXXXX").string();
+  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+  const fs::path pipe = fs::path(pattern) / "napok";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  std::thread writer([&] {
+    const int fd = ::open(pipe.c_str(), O_WRONLY | O_CLOEXEC);  // waits for the program
+    if (fd < 0) return;
+    (void)!::write(fd, "\xEF", 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    (void)!::write(fd,
+                   "\xBB\xBF"
+                   "2 -4 -1.5\n",
+                   12);
+    ::close(fd);
+  });
+  const harness::Result result = harness::run(kFrostDays, "f " + pipe.string() + " n");
+  // Lets the writer go if the program never opened the pipe.
+  ::close(::open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  writer.join();
+  fs::remove_all(pattern);
   EXPECT_TRUE(result.out.find(kEcho) != std::string::npos) << result.out;
   EXPECT_EQ(result.status, 0);
 }
