@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
+#include <string_view>
 #include <system_error>
 
 namespace harness {
@@ -154,6 +155,19 @@ class Process {
       argv.push_back(const_cast<char*>(argument.c_str()));
     }
     argv.push_back(nullptr);
+    std::vector<std::string> variables;
+    for (char** variable = environ; *variable != nullptr; ++variable) {
+      const std::string_view name = *variable;
+      const bool ofTheLocale = name.starts_with("LANG=") || name.starts_with("LC_");
+      if (options.locale.empty() || !ofTheLocale) variables.emplace_back(name);
+    }
+    if (!options.locale.empty()) {
+      variables.push_back("LANG=" + options.locale);
+      variables.push_back("LC_ALL=" + options.locale);
+    }
+    std::vector<char*> envp;
+    for (std::string& variable : variables) envp.push_back(variable.data());
+    envp.push_back(nullptr);
     pid_ = ::fork();
     if (pid_ < 0) systemError("fork");
     if (pid_ == 0) {               // the child: only async-signal-safe calls from here on
@@ -170,7 +184,7 @@ class Process {
         const rlimit limit{options.openFileLimit, options.openFileLimit};
         ::setrlimit(RLIMIT_NOFILE, &limit);
       }
-      ::execv(argv.front(), argv.data());
+      ::execve(argv.front(), argv.data(), envp.data());
       ::_exit(127);
     }
     ::close(in[0]);

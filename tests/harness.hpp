@@ -35,6 +35,8 @@ struct Options {
   bool errorToTerminal = false;       // standard error alone is a terminal (under Wine, a console)
   bool inputLeftOpen = false;         // converse: standard input is not closed after the last
                                       // answer, so the program must end by itself
+  std::string locale;  // LANG and LC_ALL for the program (under Wine, its code pages); empty
+                       // for the runner's own
   int timeoutSeconds = 30;
   std::vector<std::string> arguments;  // given to the program after its name
 };

@@ -203,15 +203,18 @@ std::string endingName(const testing::TestParamInfo<Ending>& info) {
 
 INSTANTIATE_TEST_SUITE_P(, LastWordsAtAConsole, testing::ValuesIn(kEndings), endingName);
 
+// A path of this machine as a Windows program under Wine names it: Wine's own drive Z: is the
+// root of this machine.
+std::string windowsPath(std::string path) {
+  std::replace(path.begin(), path.end(), '/', '\\');
+  return "Z:" + path;
+}
+
 // A program started from a command prompt or a shell shares the console with it, and the
 // prompt stays open after the program: nothing is added.
 TEST(LastWords, NotWhereTheConsoleIsShared) {
   if (harness::kEmulated) GTEST_SKIP() << "the emulator would run the shell too";
-  std::string path = kPrimeTest;
-  if (harness::kUnderWine) {  // Wine's own drive Z: is the root of this machine
-    std::replace(path.begin(), path.end(), '/', '\\');
-    path = "Z:" + path;
-  }
+  const std::string path = harness::kUnderWine ? windowsPath(kPrimeTest) : kPrimeTest;
   const harness::Result result = harness::converse(
       harness::kUnderWine ? "cmd" : "/bin/sh", {{"Szam: ", "0" + kEnter}, {kBelowOne, kEnter}},
       {.console = true, .arguments = {harness::kUnderWine ? "/c" : "-c", path}});
@@ -320,6 +323,70 @@ std::string quotedName(const testing::TestParamInfo<QuotedName>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(, FileNamesInQuotes, testing::ValuesIn(kQuotedNames), quotedName);
+
+// Names as a Hungarian Windows user types them. A console hands its bytes over in its code page
+// (852 on a Hungarian system, and 1250 or 65001 where the user has switched), while Windows
+// opens a name given as bytes in the ANSI code page (1250): the programs read what was typed and
+// open the file by that name whatever the console's code page. Through a pipe, a name is taken as
+// UTF-8 where it is valid UTF-8, else in the ANSI code page. On Linux, names are bytes.
+struct HungarianName {
+  std::string name;
+  std::string codePage;  // the console's, set with chcp; empty for the locale's own (852)
+  bool typed;            // at a console in a terminal; otherwise through a pipe
+  std::string answer;
+};
+
+void PrintTo(const HungarianName& row, std::ostream* os) {
+  *os << row.name;
+}
+
+const std::string kAccented = "h\u0151m\u00e9rs\u00e9klet.txt";  // in UTF-8
+const std::string kAccented1250 = "h\xF5m\xE9rs\xE9klet.txt";
+
+const HungarianName kHungarianNames[] = {
+    {"TypedAtTheConsoleOfItsOwn", "", true, kAccented},
+    {"TypedInCodePage852", "852", true, kAccented},
+    {"TypedInCodePage1250", "1250", true, kAccented},
+    {"TypedInCodePage65001", "65001", true, kAccented},
+    {"TypedInDoubleQuotesWithABlank", "", true, "\"munka napok.txt\""},
+    {"PipedInUtf8", "", false, kAccented},
+    {"PipedInCodePage1250", "", false, kAccented1250},
+};
+
+class HungarianFileNames : public testing::TestWithParam<HungarianName> {};
+
+TEST_P(HungarianFileNames, Open) {
+  if (!harness::kUnderWine) GTEST_SKIP() << "names are bytes on Linux";
+  const HungarianName& row = GetParam();
+  harness::Options options = {.files = {{kAccented, kData}, {"munka napok.txt", kData}},
+                              .console = row.typed,
+                              .locale = "hu_HU.UTF-8",
+                              .timeoutSeconds = 15};
+  std::string program = kFrostDays;
+  if (!row.codePage.empty()) {
+    program = "cmd";
+    options.arguments = {"/c", "chcp", row.codePage, ">nul", "&", windowsPath(kFrostDays)};
+  }
+  harness::Result result;
+  if (row.typed) {
+    result = harness::converse(program,
+                               {{kMenu, "f" + kEnter},
+                                {"Fajlnev: ", row.answer + kEnter},
+                                {"Futtassam ujra (I/N)? ", "n" + kEnter}},
+                               options);
+  } else {
+    result = harness::run(program, "f " + row.answer + " n", options);
+  }
+  ASSERT_FALSE(result.timedOut) << result.out;
+  EXPECT_TRUE(result.out.find(kEcho) != std::string::npos) << result.out;
+  EXPECT_EQ(result.status, 0);
+}
+
+std::string hungarianName(const testing::TestParamInfo<HungarianName>& info) {
+  return info.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(, HungarianFileNames, testing::ValuesIn(kHungarianNames), hungarianName);
 
 // A data file that is a named pipe may bring its byte-order mark in pieces.
 TEST(FileNames, ByteOrderMarkInPiecesFromANamedPipe) {
