@@ -40,13 +40,13 @@ bool writeRaw(int fd, const char* data, std::size_t size) {
   return true;
 }
 
-// Whether `fd` is a console's input: a character device (as the NUL device is too) whose mode a
-// console call can read.
+// The console that standard input is, if it is one: a character device (as the NUL device is
+// too) whose mode a console call can read. Null for any other file.
 HANDLE consoleInput(int fd) {
-  if (_isatty(fd) == 0) return nullptr;
-  const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+  if (fd != kStandardInput || _isatty(fd) == 0) return nullptr;
+  const HANDLE handle = GetStdHandle(STD_INPUT_HANDLE);
   DWORD mode = 0;
-  return handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode) != 0 ? handle : nullptr;
+  return GetConsoleMode(handle, &mode) != 0 ? handle : nullptr;
 }
 
 // What a console read gave and a reader has not taken yet, as UTF-8: one typed line, or a part
@@ -94,7 +94,7 @@ std::ptrdiff_t readConsole(HANDLE console, char* buffer, std::size_t size) {
 // always is, and so are most names that come through a pipe), else from the ANSI code page, as
 // a program that knows no UTF-8 writes it. Empty if neither takes it.
 std::wstring wideName(const char* name) {
-  for (const UINT codePage : {CP_UTF8, CP_ACP}) {
+  for (const UINT codePage : {UINT{CP_UTF8}, UINT{CP_ACP}}) {
     const DWORD flags = codePage == CP_UTF8 ? MB_ERR_INVALID_CHARS : 0;
     const int length = MultiByteToWideChar(codePage, flags, name, -1, nullptr, 0);
     if (length <= 0) continue;
