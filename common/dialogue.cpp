@@ -130,7 +130,7 @@ DataFile askDataFile() {
   std::string name;
   const Read result = keyboard().quotedWord(name);
   if (result == Read::end) failRead(result);
-  // An unclosed quote names no file.
+  // A quote that its line does not close names no file.
   const int fd = result == Read::ok ? platform::openForReading(name.c_str()) : -1;
   if (fd < 0) fail(kFileNotFound);
   return DataFile(fd);

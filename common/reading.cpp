@@ -93,7 +93,8 @@ Read Input::quotedWord(std::string& text) {
   advance();
   text.clear();
   for (int c = peek(); c != quote; c = peek()) {
-    if (c == -1 || c == '\n' || c == '\r') return Read::invalid;
+    if (c == -1) return Read::end;
+    if (c == '\n' || c == '\r') return Read::invalid;
     text += static_cast<char>(c);
     advance();
   }

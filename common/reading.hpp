@@ -48,8 +48,8 @@ class Input {
   Read word(std::string& word);
   // Reads a word as word() does; one that begins with a double or a single quote is read up to
   // the matching quote instead, blanks included, and the quotes are left out. Read::invalid when
-  // the line or the data ends before the closing quote. What follows the quote stays for the
-  // next read.
+  // the line ends before the closing quote, Read::end when the data does. What follows the quote
+  // stays for the next read.
   Read quotedWord(std::string& text);
   Read number(std::int32_t& value);
   Read number(float& value);

@@ -272,6 +272,7 @@ struct QuotedName {
   std::string name;
   std::string answer;  // at "Fajlnev: ", up to the answer to the restart question
   bool opens;
+  bool endOfInput = false;  // the input ends before the answer does
 };
 
 void PrintTo(const QuotedName& row, std::ostream* os) {
@@ -290,7 +291,7 @@ const QuotedName kQuotedNames[] = {
     {"EmptyQuotes", "\"\"\nn\n", false},
     // The file named by the answer's first word is not taken for it.
     {"UnclosedQuote", "'munka napok.txt\nn\n", false},
-    {"UnclosedQuoteAtTheEndOfInput", "'munka napok.txt", false},
+    {"UnclosedQuoteAtTheEndOfInput", "'munka napok.txt", false, true},
     // A quote after the first character is part of the word, and a blank ends the word.
     {"QuoteInsideAWord", "Anna's.txt\nn\n", true},
     {"QuoteInsideAWordEndsAtABlank", "d\"x y\"\nn\n", false},
@@ -312,6 +313,9 @@ TEST_P(FileNamesInQuotes, Transcript) {
   if (row.opens) {
     EXPECT_TRUE(result.out.find(kEcho) != std::string::npos) << result.out;
     EXPECT_EQ(result.status, 0);
+  } else if (row.endOfInput) {
+    EXPECT_TRUE(result.out.ends_with("Fajlnev: \n" + kEndOfInput)) << result.out;
+    EXPECT_EQ(result.status, 1);
   } else {
     EXPECT_TRUE(result.out.ends_with("Fajlnev: A megadott fajlt nem talalom!\n")) << result.out;
     EXPECT_EQ(result.status, 1);
