@@ -127,8 +127,11 @@ float DataFile::readFloat() {
 
 DataFile askDataFile() {
   out << "Fajlnev: ";
-  const std::string name = askWord();
-  const int fd = platform::openForReading(name.c_str());
+  std::string name;
+  const Read result = keyboard().quotedWord(name);
+  if (result == Read::end) failRead(result);
+  // A quote that its line does not close names no file.
+  const int fd = result == Read::ok ? platform::openForReading(name.c_str()) : -1;
   if (fd < 0) fail(kFileNotFound);
   return DataFile(fd);
 }

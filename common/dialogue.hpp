@@ -80,7 +80,9 @@ class DataFile {
 };
 
 // Asks for a file name with the prompt "Fajlnev: " and opens the file; if it cannot be read
-// (missing, unreadable, a folder), writes kFileNotFound and ends with status 1.
+// (missing, unreadable, a folder), writes kFileNotFound and ends with status 1. A name in
+// double or single quotes may hold blanks, as a file manager types a file dropped on a
+// terminal or a console window (Input::quotedWord).
 DataFile askDataFile();
 
 }  // namespace console

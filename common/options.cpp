@@ -14,7 +14,11 @@ void writeHelp(const About& about) {
       << about.description
       << "Parbeszedes program: argumentum nelkul inditva kerdez, a valaszokat a szabvanyos\n"
          "bemenetrol olvassa, es a szabvanyos kimenetre ir.\n";
-  if (!about.dataFile.empty()) out << '\n' << about.dataFile;
+  if (!about.dataFile.empty()) {
+    out << '\n'
+        << about.dataFile
+        << "A fajlnev idezojelek (\"...\" vagy '...') kozott szokozt is tartalmazhat.\n";
+  }
   out << "\n"
          "Kapcsolok:\n"
          "  --help     kiirja ezt a sugot, es kilep\n"
@@ -25,8 +29,12 @@ void writeHelp(const About& about) {
          "  1  hiba, a hibauzenet utan\n"
          "  2  ismeretlen argumentum\n"
          "\n"
-         "Reszletes leiras: man "
-      << about.name << '\n';
+         "Reszletes leiras: ";
+  if (platform::hasManPages()) {
+    out << "man " << about.name << '\n';
+  } else {
+    out << "OLVASSEL.txt, a program mappajaban\n";
+  }
 }
 
 void writeVersion(const About& about) {

@@ -54,4 +54,8 @@ bool consoleOfItsOwn() {
   return false;
 }
 
+bool hasManPages() {
+  return true;
+}
+
 }  // namespace platform

@@ -48,4 +48,9 @@ bool consoleOfItsOwn() {
   return false;
 }
 
+bool hasManPages() {
+  // The programs are the same as on Linux, where the pages are installed, and say the same.
+  return true;
+}
+
 }  // namespace platform

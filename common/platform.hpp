@@ -31,4 +31,8 @@ void close(int fd);
 // console (a pipe or a file), and always where a terminal outlives the programs it runs.
 bool consoleOfItsOwn();
 
+// Whether the programs' manuals are read with `man`, as on Linux. Where they are not (Windows),
+// the manual is the guide OLVASSEL.txt beside the programs.
+bool hasManPages();
+
 }  // namespace platform

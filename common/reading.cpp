@@ -43,12 +43,28 @@ bool Input::refill() {
   return true;
 }
 
+bool Input::readMore() {
+  const std::size_t kept = static_cast<std::size_t>(end_ - pos_);
+  if (atEnd_ || kept >= bufferSize_) return false;
+  char* const start = buffer_.get();
+  std::memmove(start, pos_, kept);
+  const std::ptrdiff_t got = platform::readSome(fd_, start + kept, bufferSize_ - kept);
+  atEnd_ = got <= 0;
+  char* const last = start + kept + (atEnd_ ? 0 : got);
+  std::memset(last, 0, kPadding);  // the stop mark, as refill() leaves it
+  pos_ = start;
+  end_ = last;
+  return !atEnd_;
+}
+
 void Input::skipByteOrderMark() {
   constexpr std::string_view kMark = "\xEF\xBB\xBF";
-  if (peek() != -1 &&
-      std::string_view(pos_, static_cast<std::size_t>(end_ - pos_)).starts_with(kMark)) {
-    pos_ += kMark.size();
+  const auto held = [&] { return std::string_view(pos_, static_cast<std::size_t>(end_ - pos_)); };
+  // A pipe may hand the mark over in pieces: while what has come could be its start, the next
+  // piece is read to join it.
+  while (peek() != -1 && held().size() < kMark.size() && kMark.starts_with(held()) && readMore()) {
   }
+  if (held().starts_with(kMark)) pos_ += kMark.size();
 }
 
 bool Input::skipSpace() {
@@ -66,6 +82,22 @@ Read Input::word(std::string& word) {
     word += static_cast<char>(c);
     advance();
   }
+  return Read::ok;
+}
+
+Read Input::quotedWord(std::string& text) {
+  if (!skipSpace()) return Read::end;
+  const int quote = peek();
+  if (quote != '"' && quote != '\'') return word(text);
+  advance();
+  text.clear();
+  for (int c = peek(); c != quote; c = peek()) {
+    if (c == -1) return Read::end;
+    if (c == '\n' || c == '\r') return Read::invalid;
+    text += static_cast<char>(c);
+    advance();
+  }
+  advance();
   return Read::ok;
 }
 

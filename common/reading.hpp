@@ -46,6 +46,11 @@ class Input {
   Input(int fd, bool flushOutput, std::size_t bufferSize = kDefaultBufferSize);
 
   Read word(std::string& word);
+  // Reads a word as word() does; one that begins with a double or a single quote is read up to
+  // the matching quote instead, blanks included, and the quotes are left out. Read::invalid when
+  // the line ends before the closing quote, Read::end when the data does. What follows the quote
+  // stays for the next read.
+  Read quotedWord(std::string& text);
   Read number(std::int32_t& value);
   Read number(float& value);
 
@@ -72,6 +77,9 @@ class Input {
   int peek() { return pos_ != end_ || refill() ? static_cast<unsigned char>(*pos_) : -1; }
   void advance() { ++pos_; }
   bool refill();
+  // Reads more data after the bytes not yet taken, which move to the start of the buffer; false
+  // at the end of the data, or when the buffer is full.
+  bool readMore();
   bool skipSpace();
   Read readInt(std::int32_t& value);
   Read readFloat(float& value);

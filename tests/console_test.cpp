@@ -5,12 +5,14 @@
 #include <unistd.h>
 
 #include <bit>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <type_traits>
 #include <vector>
 
@@ -206,6 +208,47 @@ TEST(ConsoleInput, WordsAreSeparatedByAnyWhitespace) {
     EXPECT_EQ(word, expected);
   }
   EXPECT_EQ(input.word(word), console::Read::end);
+}
+
+// A pipe may hand a byte-order mark over in pieces: it is skipped however they fall, and the
+// start of one that does not go on as the mark is data.
+TEST(ConsoleInput, ByteOrderMarkInPieces) {
+  const struct {
+    std::vector<std::string> pieces;
+    console::Read read;
+  } cases[] = {{{"\xEF",
+                 "\xBB\xBF"
+                 "12"},
+                console::Read::ok},
+               {{"\xEF\xBB",
+                 "\xBF"
+                 "12"},
+                console::Read::ok},
+               {{"\xEF", "\xBB", "\xBF", "12"}, console::Read::ok},
+               {{"\xEF",
+                 "\xBB"
+                 "12"},
+                console::Read::invalid}};
+  for (const auto& c : cases) {
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    std::thread writer([&] {
+      for (const std::string& piece : c.pieces) {
+        EXPECT_EQ(::write(fds[1], piece.data(), piece.size()), static_cast<ssize_t>(piece.size()));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
+      ::close(fds[1]);
+    });
+    console::Input input(fds[0], false);
+    input.skipByteOrderMark();
+    std::int32_t n = 0;
+    EXPECT_EQ(input.number(n), c.read);
+    if (c.read == console::Read::ok) {
+      EXPECT_EQ(n, 12);
+    }
+    writer.join();
+    ::close(fds[0]);
+  }
 }
 
 TEST(ConsoleInput, TokensMayCrossTheReadBuffer) {

@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
+#include <string_view>
 #include <system_error>
 
 namespace harness {
@@ -137,6 +138,10 @@ class Process {
       systemError("pipe2");
     }
     if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) systemError("pipe2");
+    if (options.outputToClosedPipe) {
+      ::close(out[0]);
+      out[0] = -1;
+    }
     int errorTerminal = -1;
     if (options.errorToTerminal) openTerminal(errorMaster_, errorTerminal);
     if (kUnderWine) {  // the tests' own Wine folder, and no diagnostics on standard error
@@ -157,9 +162,23 @@ class Process {
       argv.push_back(const_cast<char*>(argument.c_str()));
     }
     argv.push_back(nullptr);
+    std::vector<std::string> variables;
+    for (char** variable = environ; *variable != nullptr; ++variable) {
+      const std::string_view name = *variable;
+      const bool ofTheLocale = name.starts_with("LANG=") || name.starts_with("LC_");
+      if (options.locale.empty() || !ofTheLocale) variables.emplace_back(name);
+    }
+    if (!options.locale.empty()) {
+      variables.push_back("LANG=" + options.locale);
+      variables.push_back("LC_ALL=" + options.locale);
+    }
+    std::vector<char*> envp;
+    for (std::string& variable : variables) envp.push_back(variable.data());
+    envp.push_back(nullptr);
     pid_ = ::fork();
     if (pid_ < 0) systemError("fork");
-    if (pid_ == 0) {  // the child: only async-signal-safe calls from here on
+    if (pid_ == 0) {               // the child: only async-signal-safe calls from here on
+      ::signal(SIGPIPE, SIG_DFL);  // as a shell starts a program, not as the runner ignores it
       ::dup2(in[0], STDIN_FILENO);
       ::dup2(options.outputToDevFull ? devFull : out[1], STDOUT_FILENO);
       ::dup2(options.errorToTerminal ? errorTerminal : err[1], STDERR_FILENO);
@@ -168,7 +187,11 @@ class Process {
         const rlimit limit{options.addressSpaceLimit, options.addressSpaceLimit};
         ::setrlimit(RLIMIT_AS, &limit);
       }
-      ::execv(argv.front(), argv.data());
+      if (options.openFileLimit != 0) {
+        const rlimit limit{options.openFileLimit, options.openFileLimit};
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+      }
+      ::execve(argv.front(), argv.data(), envp.data());
       ::_exit(127);
     }
     ::close(in[0]);

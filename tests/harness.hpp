@@ -28,12 +28,16 @@ struct Options {
   std::vector<File> files;            // written into the working folder, after the folders
   std::vector<std::string> folders;   // made in the working folder
   bool outputToDevFull = false;       // standard output on /dev/full
+  bool outputToClosedPipe = false;    // standard output a pipe whose reader has gone
   std::size_t addressSpaceLimit = 0;  // bytes; 0 for no limit
+  std::size_t openFileLimit = 0;      // open files at once; 0 for the runner's own limit
   bool console = false;               // standard input is a terminal; under Wine, a console
   bool inputFromFolder = false;       // standard input is the working folder: reads fail
   bool errorToTerminal = false;       // standard error alone is a terminal (under Wine, a console)
   bool inputLeftOpen = false;         // converse: standard input is not closed after the last
                                       // answer, so the program must end by itself
+  std::string locale;  // LANG and LC_ALL for the program (under Wine, its code pages); empty
+                       // for the runner's own
   int timeoutSeconds = 30;
   std::vector<std::string> arguments;  // given to the program after its name
 };

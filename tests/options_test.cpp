@@ -15,6 +15,13 @@ namespace {
 
 const std::string kPrograms[] = {"complex-array", "race-ledger", "frost-days", "prime-test"};
 
+// Where `--help` points for the whole manual: the man page, or on Windows, which has no `man`,
+// the guide beside the programs.
+std::string manual(const std::string& name) {
+  return harness::kUnderWine ? "Reszletes leiras: OLVASSEL.txt, a program mappajaban\n"
+                             : "Reszletes leiras: man " + name + "\n";
+}
+
 // Each program's whole `--help`, as a user reads it.
 const std::map<std::string, std::string> kHelp = {
     {"complex-array",
@@ -27,6 +34,7 @@ const std::map<std::string, std::string> kHelp = {
      "Adatfajl: egyszeru szoveg, a szamokat barmilyen ures hely valasztja el. Elol\n"
      "az elemek szama (legalabb 1), utana minden elem valos, majd kepzetes resze, mind\n"
      "32 bites egesz szam.\n"
+     "A fajlnev idezojelek (\"...\" vagy '...') kozott szokozt is tartalmazhat.\n"
      "\n"
      "Kapcsolok:\n"
      "  --help     kiirja ezt a sugot, es kilep\n"
@@ -36,8 +44,8 @@ const std::map<std::string, std::string> kHelp = {
      "  0  rendes befejezes\n"
      "  1  hiba, a hibauzenet utan\n"
      "  2  ismeretlen argumentum\n"
-     "\n"
-     "Reszletes leiras: man complex-array\n"},
+     "\n" +
+         manual("complex-array")},
     {"race-ledger",
      "Hasznalat: race-ledger [--help | --version]\n"
      "Egy loversenyfogado heti nyeresegeit es veszteseit olvassa be forintban, a\n"
@@ -49,6 +57,7 @@ const std::map<std::string, std::string> kHelp = {
      "Adatfajl: egyszeru szoveg, a szamokat barmilyen ures hely valasztja el. Elol\n"
      "a hetek szama (legalabb 1), utana minden het eredmenye, vesztesegnel negativ,\n"
      "mind 32 bites egesz szam.\n"
+     "A fajlnev idezojelek (\"...\" vagy '...') kozott szokozt is tartalmazhat.\n"
      "\n"
      "Kapcsolok:\n"
      "  --help     kiirja ezt a sugot, es kilep\n"
@@ -58,8 +67,8 @@ const std::map<std::string, std::string> kHelp = {
      "  0  rendes befejezes\n"
      "  1  hiba, a hibauzenet utan\n"
      "  2  ismeretlen argumentum\n"
-     "\n"
-     "Reszletes leiras: man race-ledger\n"},
+     "\n" +
+         manual("race-ledger")},
     {"frost-days",
      "Hasznalat: frost-days [--help | --version]\n"
      "Napi homersekleteket olvas be a billentyuzetrol vagy egy adatfajlbol, es kiirja\n"
@@ -70,6 +79,7 @@ const std::map<std::string, std::string> kHelp = {
      "Adatfajl: egyszeru szoveg, a szamokat barmilyen ures hely valasztja el. Elol\n"
      "a napok szama (legalabb 1), utana minden nap homerseklete tizedes szamkent,\n"
      "tizedesponttal, peldaul -3.5.\n"
+     "A fajlnev idezojelek (\"...\" vagy '...') kozott szokozt is tartalmazhat.\n"
      "\n"
      "Kapcsolok:\n"
      "  --help     kiirja ezt a sugot, es kilep\n"
@@ -79,8 +89,8 @@ const std::map<std::string, std::string> kHelp = {
      "  0  rendes befejezes\n"
      "  1  hiba, a hibauzenet utan\n"
      "  2  ismeretlen argumentum\n"
-     "\n"
-     "Reszletes leiras: man frost-days\n"},
+     "\n" +
+         manual("frost-days")},
     {"prime-test",
      "Hasznalat: prime-test [--help | --version]\n"
      "Beolvas egy pozitiv egesz szamot, es megmondja, primszam-e.\n"
@@ -95,8 +105,8 @@ const std::map<std::string, std::string> kHelp = {
      "  0  rendes befejezes\n"
      "  1  hiba, a hibauzenet utan\n"
      "  2  ismeretlen argumentum\n"
-     "\n"
-     "Reszletes leiras: man prime-test\n"},
+     "\n" +
+         manual("prime-test")},
 };
 
 enum class Answer { help, version, refusal };
@@ -194,5 +204,26 @@ TEST_P(CommandLineToAFullDisk, HelpReportsTheWriteError) {
 }
 
 INSTANTIATE_TEST_SUITE_P(, CommandLineToAFullDisk, testing::ValuesIn(kPrograms), programName);
+
+// So is an answer into a pipe whose reader has gone (`prog --help | true`): the program must not
+// die of the signal that a closed pipe sends, with nothing said.
+class CommandLineIntoAClosedPipe : public testing::TestWithParam<std::tuple<std::string, Row>> {};
+
+TEST_P(CommandLineIntoAClosedPipe, ReportsTheWriteError) {
+  const auto& [name, row] = GetParam();
+  const harness::Result result = harness::run(
+      harness::program(name), "", {.outputToClosedPipe = true, .arguments = row.arguments});
+  EXPECT_EQ(result.signal, 0);
+  EXPECT_EQ(result.err, "HIBA: A kimenet nem irhato!\n");
+  EXPECT_EQ(result.status, 1);
+}
+
+const Row kAnswers[] = {{"Help", {"--help"}, Answer::help},
+                        {"Version", {"--version"}, Answer::version}};
+
+INSTANTIATE_TEST_SUITE_P(, CommandLineIntoAClosedPipe,
+                         testing::Combine(testing::ValuesIn(kPrograms),
+                                          testing::ValuesIn(kAnswers)),
+                         rowName);
 
 }  // namespace

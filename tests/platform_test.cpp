@@ -2,13 +2,18 @@
 // (Ctrl+D on a terminal, Ctrl+Z then Enter in a Windows console), the way a file is named
 // (drive letters and backslashes on Windows), and the end of a program in a console window
 // opened for it alone.
+#include <fcntl.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "harness.hpp"
@@ -198,16 +203,19 @@ std::string endingName(const testing::TestParamInfo<Ending>& info) {
 
 INSTANTIATE_TEST_SUITE_P(, LastWordsAtAConsole, testing::ValuesIn(kEndings), endingName);
 
+// A path of this machine as a Windows program under Wine names it: Wine's own drive Z: is the
+// root of this machine.
+std::string windowsPath(std::string path) {
+  std::replace(path.begin(), path.end(), '/', '\\');
+  return "Z:" + path;
+}
+
 // A program started from a command prompt or a shell shares the console with it, and the
 // prompt stays open after the program: nothing is added.
 TEST(LastWords, NotWhereTheConsoleIsShared) {
   if (harness::kEmulated) GTEST_SKIP() << "the emulator would run the shell too";
   if (harness::kUnderNode) GTEST_SKIP() << "node would run the shell too";
-  std::string path = kPrimeTest;
-  if (harness::kUnderWine) {  // Wine's own drive Z: is the root of this machine
-    std::replace(path.begin(), path.end(), '/', '\\');
-    path = "Z:" + path;
-  }
+  const std::string path = harness::kUnderWine ? windowsPath(kPrimeTest) : kPrimeTest;
   const harness::Result result = harness::converse(
       harness::kUnderWine ? "cmd" : "/bin/sh", {{"Szam: ", "0" + kEnter}, {kBelowOne, kEnter}},
       {.console = true, .arguments = {harness::kUnderWine ? "/c" : "-c", path}});
@@ -255,6 +263,161 @@ TEST(FileNames, AbsolutePath) {
                                                : (folder / "d.txt").string();
   const harness::Result result = harness::run(kFrostDays, "f " + name + " n");
   fs::remove_all(folder);
+  EXPECT_TRUE(result.out.find(kEcho) != std::string::npos) << result.out;
+  EXPECT_EQ(result.status, 0);
+}
+
+// A file dropped on a terminal or a console window is typed as its path in quotes where it holds
+// a blank: in double quotes by Windows' console, in single quotes and with a blank after by
+// GNOME's terminal. A quoted name is read up to its closing quote; any other answer is read as
+// a word, as before, quotes and all.
+struct QuotedName {
+  std::string name;
+  std::string answer;  // at "Fajlnev: ", up to the answer to the restart question
+  bool opens;
+  bool endOfInput = false;  // the input ends before the answer does
+};
+
+void PrintTo(const QuotedName& row, std::ostream* os) {
+  *os << row.name;
+}
+
+const std::string kSeparator = harness::kUnderWine ? "\\" : "/";
+
+const QuotedName kQuotedNames[] = {
+    {"DoubleQuotesWithABlank", "\"munka napok.txt\"\nn\n", true},
+    {"SingleQuotesWithABlankAfter", "'munka napok.txt' \nn\n", true},
+    {"PathWithBlanksInQuotes", "\"Kis Anna" + kSeparator + "munka napok.txt\"\nn\n", true},
+    {"QuotesWithoutABlank", "'d.txt'\nn\n", true},
+    // What follows the closing quote is the next answer.
+    {"AnswerAfterTheQuote", "\"d.txt\" n\n", true},
+    {"EmptyQuotes", "\"\"\nn\n", false},
+    // The file named by the answer's first word is not taken for it.
+    {"UnclosedQuote", "'munka napok.txt\nn\n", false},
+    {"UnclosedQuoteAtTheEndOfInput", "'munka napok.txt", false, true},
+    // A quote after the first character is part of the word, and a blank ends the word.
+    {"QuoteInsideAWord", "Anna's.txt\nn\n", true},
+    {"QuoteInsideAWordEndsAtABlank", "d\"x y\"\nn\n", false},
+};
+
+class FileNamesInQuotes : public testing::TestWithParam<QuotedName> {};
+
+TEST_P(FileNamesInQuotes, Transcript) {
+  const QuotedName& row = GetParam();
+  const harness::Result result = harness::run(kFrostDays, "f\n" + row.answer,
+                                              {.files = {{"d.txt", kData},
+                                                         {"munka napok.txt", kData},
+                                                         {"Kis Anna/munka napok.txt", kData},
+                                                         {"'munka", kData},
+                                                         {"Anna's.txt", kData},
+                                                         {"dx y", kData}},
+                                               .folders = {"Kis Anna"}});
+  ASSERT_FALSE(result.timedOut) << result.out;
+  if (row.opens) {
+    EXPECT_TRUE(result.out.find(kEcho) != std::string::npos) << result.out;
+    EXPECT_EQ(result.status, 0);
+  } else if (row.endOfInput) {
+    EXPECT_TRUE(result.out.ends_with("Fajlnev: \n" + kEndOfInput)) << result.out;
+    EXPECT_EQ(result.status, 1);
+  } else {
+    EXPECT_TRUE(result.out.ends_with("Fajlnev: A megadott fajlt nem talalom!\n")) << result.out;
+    EXPECT_EQ(result.status, 1);
+  }
+}
+
+std::string quotedName(const testing::TestParamInfo<QuotedName>& info) {
+  return info.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(, FileNamesInQuotes, testing::ValuesIn(kQuotedNames), quotedName);
+
+// Names as a Hungarian Windows user types them. A console hands its bytes over in its code page
+// (852 on a Hungarian system, and 1250 or 65001 where the user has switched), while Windows
+// opens a name given as bytes in the ANSI code page (1250): the programs read what was typed and
+// open the file by that name whatever the console's code page. Through a pipe, a name is taken as
+// UTF-8 where it is valid UTF-8, else in the ANSI code page. On Linux, names are bytes.
+struct HungarianName {
+  std::string name;
+  std::string codePage;  // the console's, set with chcp; empty for the locale's own (852)
+  bool typed;            // at a console in a terminal; otherwise through a pipe
+  std::string answer;
+};
+
+void PrintTo(const HungarianName& row, std::ostream* os) {
+  *os << row.name;
+}
+
+const std::string kAccented = "h\u0151m\u00e9rs\u00e9klet.txt";  // in UTF-8
+const std::string kAccented1250 = "h\xF5m\xE9rs\xE9klet.txt";
+
+const HungarianName kHungarianNames[] = {
+    {"TypedAtTheConsoleOfItsOwn", "", true, kAccented},
+    {"TypedInCodePage852", "852", true, kAccented},
+    {"TypedInCodePage1250", "1250", true, kAccented},
+    {"TypedInCodePage65001", "65001", true, kAccented},
+    {"TypedInDoubleQuotesWithABlank", "", true, "\"munka napok.txt\""},
+    {"PipedInUtf8", "", false, kAccented},
+    {"PipedInCodePage1250", "", false, kAccented1250},
+};
+
+class HungarianFileNames : public testing::TestWithParam<HungarianName> {};
+
+TEST_P(HungarianFileNames, Open) {
+  if (!harness::kUnderWine) GTEST_SKIP() << "names are bytes on Linux";
+  const HungarianName& row = GetParam();
+  harness::Options options = {.files = {{kAccented, kData}, {"munka napok.txt", kData}},
+                              .console = row.typed,
+                              .locale = "hu_HU.UTF-8",
+                              .timeoutSeconds = 15};
+  std::string program = kFrostDays;
+  if (!row.codePage.empty()) {
+    program = "cmd";
+    options.arguments = {"/c", "chcp", row.codePage, ">nul", "&", windowsPath(kFrostDays)};
+  }
+  harness::Result result;
+  if (row.typed) {
+    result = harness::converse(program,
+                               {{kMenu, "f" + kEnter},
+                                {"Fajlnev: ", row.answer + kEnter},
+                                {"Futtassam ujra (I/N)? ", "n" + kEnter}},
+                               options);
+  } else {
+    result = harness::run(program, "f " + row.answer + " n", options);
+  }
+  ASSERT_FALSE(result.timedOut) << result.out;
+  EXPECT_TRUE(result.out.find(kEcho) != std::string::npos) << result.out;
+  EXPECT_EQ(result.status, 0);
+}
+
+std::string hungarianName(const testing::TestParamInfo<HungarianName>& info) {
+  return info.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(, HungarianFileNames, testing::ValuesIn(kHungarianNames), hungarianName);
+
+// A data file that is a named pipe may bring its byte-order mark in pieces.
+TEST(FileNames, ByteOrderMarkInPiecesFromANamedPipe) {
+  if (harness::kUnderWine) GTEST_SKIP() << "Windows has no named pipes in its folders";
+  std::string pattern = (fs::temp_directory_path() / "adatok-XXXXXX").string();
+  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+  const fs::path pipe = fs::path(pattern) / "napok";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  std::thread writer([&] {
+    const int fd = ::open(pipe.c_str(), O_WRONLY | O_CLOEXEC);  // waits for the program
+    if (fd < 0) return;
+    (void)!::write(fd, "\xEF", 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    (void)!::write(fd,
+                   "\xBB\xBF"
+                   "2 -4 -1.5\n",
+                   12);
+    ::close(fd);
+  });
+  const harness::Result result = harness::run(kFrostDays, "f " + pipe.string() + " n");
+  // Lets the writer go if the program never opened the pipe.
+  ::close(::open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  writer.join();
+  fs::remove_all(pattern);
   EXPECT_TRUE(result.out.find(kEcho) != std::string::npos) << result.out;
   EXPECT_EQ(result.status, 0);
 }

@@ -39,6 +39,8 @@ const Case kCases[] = {
     {"NotANumber", "het\n", kStart + "HIBA: Ervenytelen szam!\n", 1},
     {"SignAlone", "- 5\n", kStart + "HIBA: Ervenytelen szam!\n", 1},
     {"OutOfRange", "2147483648\n", kStart + "HIBA: Ervenytelen szam!\n", 1},
+    // Eleven digits whose first ten are the limit: the general reader's boundary.
+    {"ElevenDigitsFromTheLimit", "21474836470\n", kStart + "HIBA: Ervenytelen szam!\n", 1},
 };
 
 class PrimeTest : public testing::TestWithParam<Case> {};

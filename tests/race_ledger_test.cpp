@@ -153,6 +153,11 @@ const Case kCases[] = {
      kStart + "Fajlnev: Hetek szama: 2\n1. het eredmenye: 1\n" + kBadFile,
      1,
      {{"d.txt", "2 1 -2147483649 3"}}},
+    {"ElevenDigitResultFromTheLimitInFile",
+     "f d.txt",
+     kStart + "Fajlnev: Hetek szama: 2\n1. het eredmenye: 1\n" + kBadFile,
+     1,
+     {{"d.txt", "2 1 21474836470 3"}}},
     {"WordInFile",
      "f d.txt",
      kStart + "Fajlnev: Hetek szama: 2\n1. het eredmenye: 12\n" + kBadFile,
@@ -183,6 +188,34 @@ TEST(RaceLedgerConsole, EveryPromptIsShownBeforeTheProgramWaits) {
                                                    {.files = {{"d.txt", "1 3"}}});
   ASSERT_FALSE(result.timedOut) << result.out;
   EXPECT_EQ(result.out, fileRun({3}, 1, 3) + keyboardRun(2, 2, 5));
+  EXPECT_EQ(result.status, 0);
+}
+
+// Every data file is closed after its run: a thousand runs in one process stay within the usual
+// limit of open files.
+TEST(RaceLedgerConsole, ManyRunsWithDataFiles) {
+  const int runs = 1100;
+  std::string input;
+  std::string expected;
+  for (int run = 1; run <= runs; ++run) {
+    input += run < runs ? "f d.txt I\n" : "f d.txt N\n";
+    expected += fileRun({3}, 1, 3);
+  }
+  const harness::Result result =
+      harness::run(kProgram, input, {.files = {{"d.txt", "1 3"}}, .openFileLimit = 1024});
+  ASSERT_FALSE(result.timedOut);
+  EXPECT_EQ(result.out, expected);
+  EXPECT_EQ(result.status, 0);
+}
+
+// An echo longer than the output buffer, written a line at a time without a read in between.
+TEST(RaceLedgerConsole, EchoLongerThanTheOutputBuffer) {
+  const std::vector<long long> weeks(20000, -1);
+  const harness::Result result =
+      harness::run(kProgram, "f d.txt n", {.files = {{"d.txt", numbers(20000, "-1")}}});
+  ASSERT_FALSE(result.timedOut);
+  EXPECT_EQ(result.signal, 0);
+  EXPECT_EQ(result.out, fileRun(weeks, 1, -1));
   EXPECT_EQ(result.status, 0);
 }
 
