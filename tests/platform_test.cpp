@@ -398,6 +398,8 @@ INSTANTIATE_TEST_SUITE_P(, HungarianFileNames, testing::ValuesIn(kHungarianNames
 // A data file that is a named pipe may bring its byte-order mark in pieces.
 TEST(FileNames, ByteOrderMarkInPiecesFromANamedPipe) {
   if (harness::kUnderWine) GTEST_SKIP() << "Windows has no named pipes in its folders";
+  if (harness::kUnderNode)
+    GTEST_SKIP() << "a WebAssembly program sees no folder of the machine but its working folder";
   std::string pattern = (fs::temp_directory_path() / "adatok-XXXXXX").string();
   ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
   const fs::path pipe = fs::path(pattern) / "napok";
