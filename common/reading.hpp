@@ -107,7 +107,9 @@ Read Input::numbers(std::int64_t count, Each each) {
     // At the end of the buffer, or a number of another form. The buffer may be refilled, and
     // the texts of the numbers before this one with it.
     pos_ = p;
-    result = this->number(read[k].value);
+    T value{};  // a local of its own: read[] stays in registers
+    result = this->number(value);
+    read[k].value = value;
     p = pos_;
     end = end_;
     for (NumberRead<T>& before : read) before.text = {};
