@@ -4,11 +4,19 @@
 # cachegrind and its branch simulator on files of 100,000 entries, the instructions and the
 # mispredicted branches per entry; and times prime-test beside factor(1).
 #
-#   bench/run.sh [BUILD_DIR]      (default build/release)
+#   bench/run.sh [BUILD_DIR]              (default build/release)
+#   bench/run.sh yardstick [BUILD_DIR]    the yardstick table alone
 #
 # RUNS (default 5) runs of each command, alternated; SIZES, SHAPES and PROGRAMS narrow the
 # tables (SIZES= with nothing skips the timing of the data files, PROGRAMS without prime-test
 # skips prime-test).
+#
+# With YARDSTICKS set to a folder that holds other programs answering the same file dialogues
+# byte for byte (COMPLEX-ARRAY-yardstick and so on, for comparison only; the project neither
+# ships nor needs them), each program is also timed beside its yardstick on the `user` files
+# of 10^6 and 10^7 entries: the bytes compared first, then RUNS pairs of runs in turn with
+# the output thrown away, and the median of each and of the ratios of the pairs. Without
+# YARDSTICKS that table is skipped, with a message.
 #
 # Data files are generated with fixed seeds in a temporary folder and removed at the end, in
 # two shapes, one entry a line after the count:
@@ -18,13 +26,22 @@
 #              frost-days: hundredths in -40.00..40.00 written the shortest way ("-3.5", "12",
 #              "-0.07").
 set -euo pipefail
+yardstick_dir=${YARDSTICKS:-}
+[ -z "$yardstick_dir" ] || yardstick_dir=$(cd "$yardstick_dir" && pwd)
 cd "$(dirname "$0")/.."
+mode=all
+if [ "${1:-}" = yardstick ]; then
+  mode=yardstick
+  shift
+fi
 build=${1:-build/release}
 runs=${RUNS:-5}
 sizes=(${SIZES-100000 1000000 10000000})
 shapes=(${SHAPES:-synthetic user})
 programs=(${PROGRAMS:-complex-array race-ledger frost-days prime-test})
-for tool in mawk factor /usr/bin/time valgrind; do
+tools=(mawk factor /usr/bin/time valgrind)
+[ "$mode" = all ] || tools=(mawk)
+for tool in "${tools[@]}"; do
   command -v "$tool" >/dev/null || { echo "bench: $tool is needed" >&2; exit 1; }
 done
 for program in "${programs[@]}"; do
@@ -81,6 +98,57 @@ elapsed() {
 
 median() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
+# Each program beside its yardstick, on the `user` files of 10^6 and 10^7 entries: wall times
+# of whole runs with the output thrown away (the bytes are compared before), RUNS pairs in
+# turn, the medians, and the median of the pairs' ratios.
+yardstick_table() {
+  if [ -z "$yardstick_dir" ]; then
+    echo "bench: YARDSTICKS is not set: no comparison with yardsticks" >&2
+    return
+  fi
+  local program n data ours theirs ours_ms theirs_ms ratios a b r
+  printf '\n%-14s %10s %12s %14s %15s\n' program entries "program ms" "yardstick ms" \
+    "ratio (median)"
+  for program in "${data_programs[@]}"; do
+    [ -x "$yardstick_dir/$program-yardstick" ] ||
+      { echo "bench: no $yardstick_dir/$program-yardstick" >&2; exit 1; }
+    for n in 1000000 10000000; do
+      data="$work/data.txt"
+      generate "$program" user "$n" "$data"
+      printf 'f %s n' "$data" > "$work/answers"
+      ours="'$build/$program' < '$work/answers'"
+      theirs="'$yardstick_dir/$program-yardstick' < '$work/answers'"
+      eval "$ours" > "$work/ours"
+      eval "$theirs" > "$work/theirs"
+      cmp -s "$work/ours" "$work/theirs" ||
+        { echo "bench: $program output differs from its yardstick's at $n" >&2; exit 1; }
+      rm -f "$work/ours" "$work/theirs"
+      ours_ms=() theirs_ms=() ratios=()
+      for ((r = 0; r < runs; r++)); do
+        a=$(elapsed_ns "$ours") b=$(elapsed_ns "$theirs")
+        ours_ms+=($((a / 1000000))) theirs_ms+=($((b / 1000000)))
+        ratios+=("$(awk -v a="$a" -v b="$b" 'BEGIN { printf "%.4f", a / b }')")
+      done
+      printf '%-14s %10d %12d %14d %15.3f\n' "$program" "$n" "$(median "${ours_ms[@]}")" \
+        "$(median "${theirs_ms[@]}")" "$(median "${ratios[@]}")"
+    done
+  done
+}
+
+# Nanoseconds of one run of a command line, output thrown away.
+elapsed_ns() {
+  local start end
+  start=$(now)
+  eval "$1" > /dev/null
+  end=$(now)
+  echo $((end - start))
+}
+
+if [ "$mode" = yardstick ]; then
+  yardstick_table
+  exit 0
+fi
+
 if ((${#sizes[@]} && ${#data_programs[@]})); then
   printf '%-14s %-10s %10s %12s %10s %7s %9s\n' program shape entries "program ms" "mawk ms" ratio \
     "peak MB"
@@ -133,6 +201,8 @@ for program in "${data_programs[@]}"; do
       }' "$work/cachegrind"
   done
 done
+
+yardstick_table
 
 # prime-test answers 2147483647 as fast as factor(1): 200 starts of each, alternated in blocks.
 [[ " ${programs[*]} " == *" prime-test "* ]] || exit 0

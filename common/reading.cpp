@@ -78,7 +78,7 @@ bool Input::skipSpace() {
 Read Input::word(std::string& word) {
   if (!skipSpace()) return Read::end;
   word.clear();
-  for (int c = peek(); c != -1 && !isSpace(c); c = peek()) {
+  for (int c = peek(); c != -1 && !isSpace(static_cast<char>(c)); c = peek()) {
     word += static_cast<char>(c);
     advance();
   }

@@ -6,6 +6,7 @@
 // general path, which gives the same result.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -19,11 +20,17 @@ namespace console {
 
 enum class Read { ok, end, invalid };
 
-// Blanks, tabs and line ends: ' ' and '\t' to '\r', by one test of a bit.
-inline bool isSpace(int c) {
-  constexpr std::uint64_t kSpaces =
-      1ULL << ' ' | 1ULL << '\t' | 1ULL << '\n' | 1ULL << '\v' | 1ULL << '\f' | 1ULL << '\r';
-  return static_cast<unsigned>(c) <= ' ' && ((kSpaces >> c) & 1) != 0;
+// Blanks, tabs and line ends: ' ' and '\t' to '\r', looked up in a table of the 256 bytes, one
+// load where a test of the range and of a bit took six instructions.
+inline constexpr auto kSpaces = [] {
+  std::array<bool, 256> spaces{};
+  for (const char c : {' ', '\t', '\n', '\v', '\f', '\r'})
+    spaces[static_cast<unsigned char>(c)] = true;
+  return spaces;
+}();
+
+inline bool isSpace(char c) {
+  return kSpaces[static_cast<unsigned char>(c)];
 }
 
 // A number read by Input::numbers, with its text as read where that is the text the number
@@ -104,8 +111,13 @@ Read Input::numbers(std::int64_t count, Each each) {
   // One number into read[k]; false when the read is not ok, in `result`.
   Read result = Read::ok;
   const auto readOne = [&](std::size_t k) {
-    p += isSpace(*p);         // mostly one blank or line end between numbers
-    while (isSpace(*p)) ++p;  // the stop mark ends the run
+    // Mostly one blank or line end between numbers. Then the next number starts one byte on,
+    // which the processor goes on with before the two bytes are tested.
+    if (isSpace(p[0]) && !isSpace(p[1])) {  // the stop mark has defined bytes after it
+      ++p;
+    } else {
+      while (isSpace(*p)) ++p;  // the stop mark ends the run
+    }
     bool plain = false;
     if (const char* next = scanInPlace<kAsReal>(p, end, read[k].value, plain)) {
       read[k].text = {p, plain ? static_cast<std::size_t>(next - p) : 0};
@@ -115,7 +127,9 @@ Read Input::numbers(std::int64_t count, Each each) {
     // At the end of the buffer, or a number of another form. The buffer may be refilled, and
     // the texts of the numbers before this one with it.
     pos_ = p;
-    result = this->number(read[k].value);
+    T value{};  // a local of its own: read[] stays in registers
+    result = this->number(value);
+    read[k].value = value;
     p = pos_;
     end = end_;
     for (NumberRead<T>& before : read) before.text = {};

@@ -83,13 +83,16 @@ inline const char* decimal(const char* p, const char* end, float& value, bool& p
   const std::uint64_t notDigits = digits::notDigits(values);
   if (notDigits == 0) return nullptr;  // eight digits or more
   const int whole = std::countr_zero(notDigits) / 8;
-  const bool point = ((word >> (8 * whole)) & 0xFF) == '.';
-  const std::uint64_t ends = notDigits & (notDigits - point);  // the point does not end it
+  // 0 or 1 as an int, not a bool: with a bool, GCC 12 spilled the values of frost-days' loop
+  // in a way that made it take 1.4 times as long.
+  const int point = ((word >> (8 * whole)) & 0xFF) == '.' ? 1 : 0;
+  // The point does not end the number.
+  const std::uint64_t ends = notDigits & (notDigits - static_cast<std::uint64_t>(point));
   if (ends == 0) return nullptr;
   const int length = std::countr_zero(ends) / 8;  // 1 to 7 characters
   const int fraction = length - whole - point;
   const unsigned stop = (word >> (8 * length)) & 0xFF;
-  if ((whole == 0) | (point & (fraction == 0)) | ((stop | 0x20) == 'e') | (stop == '.') |
+  if ((whole == 0) | ((point != 0) & (fraction == 0)) | ((stop | 0x20) == 'e') | (stop == '.') |
       (first + length == end)) {
     return nullptr;
   }
@@ -105,7 +108,7 @@ inline const char* decimal(const char* p, const char* end, float& value, bool& p
                                     static_cast<std::uint32_t>(minus) << 31);
   // The least mantissa of a value of 1e-4 or more, by the digits after the point.
   static constexpr std::uint64_t kLeast[] = {1, 1, 1, 1, 1, 10, 100};
-  const bool trimmed = (!point) | (((values >> (8 * (length - 1))) & 0xFF) != 0);
+  const bool trimmed = (point == 0) | (((values >> (8 * (length - 1))) & 0xFF) != 0);
   plain = (sign != '+') & (((values & 0xFF) != 0) | (whole == 1)) & trimmed &
           (mantissa < 1'000'000) &
           ((mantissa >= kLeast[fraction]) | ((mantissa == 0) & (sign != '-')));

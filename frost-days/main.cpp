@@ -1,6 +1,7 @@
 // frost-days: reads daily temperatures, from the keyboard or a data file, and writes the day
 // with the highest temperature below freezing, with that temperature.
 #include <cstdint>
+#include <limits>
 #include <string>
 
 #include "dialogue.hpp"
@@ -13,17 +14,19 @@ namespace {
 constexpr std::int32_t kMaxKeyboardDays = 365;
 
 // The warmest day strictly below zero among the days read so far; of equal temperatures the
-// later day wins. A NaN is never below zero.
+// later day wins. A NaN is never below zero. Whether a day is below zero is a coin toss in real
+// data, and a branch on it alone would be guessed wrong every other day; a new warmest frost
+// day soon becomes rare, so the one branch is on both tests at once.
 struct FrostDay {
   std::int64_t days = 0;
-  bool found = false;
-  std::int64_t day = 0;  // numbered from 1
-  float temperature = 0;
+  std::int64_t day = 0;                                         // numbered from 1; 0 for none
+  float temperature = -std::numeric_limits<float>::infinity();  // below every day's
+
+  bool found() const { return day != 0; }
 
   void add(float t) {
     ++days;
-    if (t < 0 && (!found || t >= temperature)) {
-      found = true;
+    if ((t < 0) + (t >= temperature) == 2) {  // both tests, then one branch; && branches twice
       day = days;
       temperature = t;
     }
@@ -69,7 +72,7 @@ void dialogue() {
   do {
     out << "ADATOK BEOLVASASA\n";
     const FrostDay warmest = console::chooseDataFile() ? readDataFile() : readKeyboard();
-    if (warmest.found) {
+    if (warmest.found()) {
       out << "Legmagasabb, fagypont alatti homerseklet napja: " << warmest.day << ".\n"
           << "Legmagasabb, fagypont alatti homerseklet: " << warmest.temperature << " fok.\n";
     } else {
