@@ -12,6 +12,16 @@ namespace platform {
 void prepareProcess() {
   // A closed pipe is a write error like any other, not a reason to die by a signal.
   std::signal(SIGPIPE, SIG_IGN);
+#ifdef F_SETPIPE_SZ
+  // Output into a pipe (a pager, the next program) goes in large pieces: a pipe that holds a
+  // megabyte, as much as an unprivileged process may ask for, lets the reader take several of
+  // the printer's buffers at a time instead of waking for every 64 KiB. Where the pipe stays as
+  // it is, nothing else changes.
+  struct stat status {};
+  if (::fstat(kStandardOutput, &status) == 0 && S_ISFIFO(status.st_mode)) {
+    (void)::fcntl(kStandardOutput, F_SETPIPE_SZ, 1 << 20);
+  }
+#endif
 }
 
 std::ptrdiff_t readSome(int fd, char* buffer, std::size_t size) {
