@@ -45,21 +45,6 @@ bool writeAll(int fd, const char* data, std::size_t size) {
   return true;
 }
 
-int openForReading(const char* name) {
-  const int fd = ::open(name, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return -1;
-  struct stat status {};
-  if (::fstat(fd, &status) != 0 || S_ISDIR(status.st_mode)) {
-    ::close(fd);
-    return -1;
-  }
-  return fd;
-}
-
-void close(int fd) {
-  ::close(fd);
-}
-
 bool consoleOfItsOwn() {
   return false;
 }

@@ -3,9 +3,7 @@
 // (platform-web.js): a read waits for bytes typed on the page, through Asyncify, on the page's
 // own thread; a write hands its bytes over at once, so that every prompt shows before its read.
 // Data files are opened on the program's in-memory file system, in its current folder, where
-// the page has placed them.
-#include <fcntl.h>
-#include <sys/stat.h>
+// the page has placed them, through the POSIX calls of files-posix.cpp.
 #include <unistd.h>
 
 #include "platform.hpp"
@@ -27,21 +25,6 @@ std::ptrdiff_t readSome(int fd, char* buffer, std::size_t size) {
 
 bool writeAll(int fd, const char* data, std::size_t size) {
   return web_write(fd, data, size) != 0;
-}
-
-int openForReading(const char* name) {
-  const int fd = ::open(name, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return -1;
-  struct stat status {};
-  if (::fstat(fd, &status) != 0 || S_ISDIR(status.st_mode)) {
-    ::close(fd);
-    return -1;
-  }
-  return fd;
-}
-
-void close(int fd) {
-  ::close(fd);
 }
 
 bool consoleOfItsOwn() {
