@@ -79,6 +79,7 @@
       this.output = [];  // what the program wrote, on its way to the terminal
       this.awaitingTerminal = false;
       this.pumpScheduled = false;
+      this.afterOutput = [];  // what waits until the terminal has taken all the output
 
       this.panel = document.createElement('div');
       this.panel.className = 'console';
@@ -146,6 +147,9 @@
       const head = this.output[0];
       if (head === undefined) {
         this.awaitingTerminal = false;
+        const waiting = this.afterOutput;
+        this.afterOutput = [];
+        for (const callback of waiting) callback();
         return;
       }
       // Large enough for few trips through the terminal's write queue, small enough for
@@ -195,11 +199,22 @@
     readInput(token, maxBytes) {
       if (token !== this.instance) return new Promise(() => {});
       if (this.queue.length > 0) return Promise.resolve(this.take(maxBytes));
-      this.panel.dataset.state = 'reading';
-      ++this.waits;
       return new Promise((resolve) => {
-        this.waiter = () => resolve(this.take(maxBytes));
+        const waiter = () => resolve(this.take(maxBytes));
+        this.waiter = waiter;
+        // The program waits for the user once its prompt is on the terminal, so that what is
+        // typed from then on is echoed after the prompt, as at a console.
+        this.whenOutputTaken(() => {
+          if (this.waiter !== waiter) return;
+          this.panel.dataset.state = 'reading';
+          ++this.waits;
+        });
       });
+    }
+
+    whenOutputTaken(callback) {
+      if (this.output.length === 0 && !this.awaitingTerminal && !this.pumpScheduled) callback();
+      else this.afterOutput.push(callback);
     }
 
     writeOutput(token, bytes) {

@@ -233,10 +233,12 @@ async function runPageChecks(browser, base, origin) {
     await page.click('#terminal-frost-days');
     await type(page, '1\n-2\nn\n');
     await waitUntilEnded(page, 'frost-days');
+    // The screen catches up with the terminal's last writes.
+    const ending = 'homerseklet: -2 fok.\nFuttassam ujra (I/N)? n\n[A program véget ért, kilépési kód: 0]';
+    await page.waitForFunction((end) => window.exercisePage.text('frost-days').endsWith(end),
+      patience, ending).catch(() => {});
     const text = await page.evaluate(() => window.exercisePage.text('frost-days'));
-    if (!text.endsWith('homerseklet: -2 fok.\nFuttassam ujra (I/N)? n\n[A program véget ért, kilépési kód: 0]')) {
-      fail(what + ': the run did not go on', text);
-    }
+    if (!text.endsWith(ending)) fail(what + ': the run did not go on', text);
     // Ctrl+C stops a program that waits.
     await page.click('a[data-program="prime-test"]');
     await waitUntilWaiting(page, 'prime-test', 1);
