@@ -96,6 +96,14 @@ elapsed() {
   echo $(((end - start) / 1000000))
 }
 
+# Runs two command lines and ends the bench with `message` unless they write the same bytes.
+same_output() {
+  eval "$1" > "$work/ours"
+  eval "$2" > "$work/theirs"
+  cmp -s "$work/ours" "$work/theirs" || { echo "bench: $3" >&2; exit 1; }
+  rm -f "$work/ours" "$work/theirs"
+}
+
 median() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
 # Each program beside its yardstick, on the `user` files of 10^6 and 10^7 entries: wall times
@@ -118,11 +126,7 @@ yardstick_table() {
       printf 'f %s n' "$data" > "$work/answers"
       ours="'$build/$program' < '$work/answers'"
       theirs="'$yardstick_dir/$program-yardstick' < '$work/answers'"
-      eval "$ours" > "$work/ours"
-      eval "$theirs" > "$work/theirs"
-      cmp -s "$work/ours" "$work/theirs" ||
-        { echo "bench: $program output differs from its yardstick's at $n" >&2; exit 1; }
-      rm -f "$work/ours" "$work/theirs"
+      same_output "$ours" "$theirs" "$program output differs from its yardstick's at $n"
       ours_ms=() theirs_ms=() ratios=()
       for ((r = 0; r < runs; r++)); do
         a=$(elapsed_ns "$ours") b=$(elapsed_ns "$theirs")
@@ -160,10 +164,7 @@ for program in "${data_programs[@]}"; do
       generate "$program" "$shape" "$n" "$data"
       ours="printf 'f %s n' '$data' | '$build/$program'"
       theirs="mawk -f bench/$program.awk '$data'"
-      eval "$ours" > "$work/ours"
-      eval "$theirs" > "$work/theirs"
-      cmp -s "$work/ours" "$work/theirs" ||
-        { echo "bench: $program output differs from mawk's at $shape $n" >&2; exit 1; }
+      same_output "$ours" "$theirs" "$program output differs from mawk's at $shape $n"
       ours_ms=() theirs_ms=()
       for ((r = 0; r < runs; r++)); do
         ours_ms+=("$(elapsed "$ours")")

@@ -11,6 +11,7 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const { createRequire } = require('module');
+const { launchChromium } = require('../web/test/chromium');
 
 const build = path.resolve(process.argv[2] || 'build/web');
 const site = path.join(build, 'site');
@@ -48,13 +49,7 @@ const restartQuestion = { 'complex-array': 'Ujrainditas (I/N):', 'race-ledger': 
   console.log(`site: ${bytes} bytes (budget 2 MB)`);
 
   const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'bench-web-'));
-  const browser = await puppeteer.launch({
-    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
-    headless: true,
-    args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
-      '--disable-background-networking', '--disable-component-update', '--disable-sync',
-      '--user-data-dir=' + path.join(folder, 'profile')],
-  });
+  const browser = await launchChromium(puppeteer, folder);
   const url = 'file://' + path.join(site, 'index.html');
   const patience = { timeout: 120000, polling: 10 };
   let over = false;

@@ -13,6 +13,7 @@ const http = require('http');
 const os = require('os');
 const path = require('path');
 const puppeteer = require('puppeteer-core');
+const { launchChromium } = require('./chromium');
 
 const [site, out] = process.argv.slice(2).map((dir) => dir && path.resolve(dir));
 if (!out) {
@@ -261,13 +262,7 @@ async function runPageChecks(browser, base, origin) {
   fs.mkdirSync(out, { recursive: true });
   const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'page-test-'));
   const server = await serve(site);
-  const browser = await puppeteer.launch({
-    executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
-    headless: true,
-    args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
-      '--disable-background-networking', '--disable-component-update', '--disable-sync',
-      '--user-data-dir=' + path.join(folder, 'profile')],
-  });
+  const browser = await launchChromium(puppeteer, folder);
   try {
     const origins = {
       file: 'file://' + path.join(site, 'index.html'),
