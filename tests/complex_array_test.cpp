@@ -239,10 +239,7 @@ TEST(ComplexArrayConsole, DirectoryIsNotADataFile) {
 }
 
 TEST(ComplexArrayConsole, MemoryFollowsTheElementsRead) {
-  if (harness::kSanitized) GTEST_SKIP() << "sanitizers need the address space";
-  if (harness::kUnderWine) GTEST_SKIP() << "Wine needs more address space than the limit";
-  if (harness::kEmulated) GTEST_SKIP() << "qemu-user needs more address space than the limit";
-  if (harness::kUnderNode) GTEST_SKIP() << "node needs more address space than the limit";
+  SKIP_UNLESS(harness::kLimitAddressSpace);
   // The file claims two thousand million elements; 64 MiB of address space is plenty for two.
   const harness::Result result = harness::run(
       kProgram, "f d.txt", {.files = {{"d.txt", "2000000000 1 2"}}, .addressSpaceLimit = 64 << 20});
@@ -251,10 +248,7 @@ TEST(ComplexArrayConsole, MemoryFollowsTheElementsRead) {
 }
 
 TEST(ComplexArrayConsole, RunningOutOfMemoryIsReported) {
-  if (harness::kSanitized) GTEST_SKIP() << "sanitizers need the address space";
-  if (harness::kUnderWine) GTEST_SKIP() << "Wine needs more address space than the limit";
-  if (harness::kEmulated) GTEST_SKIP() << "qemu-user needs more address space than the limit";
-  if (harness::kUnderNode) GTEST_SKIP() << "node needs more address space than the limit";
+  SKIP_UNLESS(harness::kLimitAddressSpace);
   // Nothing is kept per element, so it takes a word longer than the memory left: a file name.
   const harness::Result result =
       harness::run(kProgram, "f " + std::string(60 << 20, 'x'), {.addressSpaceLimit = 40 << 20});

@@ -52,7 +52,7 @@ constexpr const char* kEmulatorRoot = "";
 
 // The line ends of `text` as the programs under test write them.
 std::string withLineEnds(const std::string& text) {
-  if (!kUnderWine) return text;
+  if (!kWindows) return text;
   std::string crLf;
   for (const char c : text) {
     if (c == '\n') crLf += '\r';
@@ -63,7 +63,7 @@ std::string withLineEnds(const std::string& text) {
 
 // `text` with each CR LF given as LF; a line end that is not CR LF fails the test.
 std::string withLf(const std::string& text, const char* stream) {
-  if (!kUnderWine) return text;
+  if (!kWindows) return text;
   std::string lf;
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] != '\r' || i + 1 == text.size() || text[i + 1] != '\n') lf += text[i];
@@ -144,7 +144,8 @@ class Process {
     }
     int errorTerminal = -1;
     if (options.errorToTerminal) openTerminal(errorMaster_, errorTerminal);
-    if (kUnderWine) {  // the tests' own Wine folder, and no diagnostics on standard error
+    if (kRunner ==
+        Runner::kWine) {  // the tests' own Wine folder, and no diagnostics on standard error
       ::setenv("WINEPREFIX", kWinePrefix, 1);
       ::setenv("WINEDEBUG", "-all", 1);
     }
@@ -152,9 +153,9 @@ class Process {
     if (options.outputToDevFull && devFull < 0) systemError("open /dev/full");
     const std::string folder = folder_.path().string();
     std::vector<char*> argv{const_cast<char*>(program.c_str())};
-    if (kUnderWine) argv.insert(argv.begin(), const_cast<char*>(kWine));
-    if (kUnderNode) argv.insert(argv.begin(), const_cast<char*>(kNode));
-    if (kEmulated) {
+    if (kRunner == Runner::kWine) argv.insert(argv.begin(), const_cast<char*>(kWine));
+    if (kRunner == Runner::kNode) argv.insert(argv.begin(), const_cast<char*>(kNode));
+    if (kRunner == Runner::kQemu) {
       argv.insert(argv.begin(), {const_cast<char*>(kEmulator), const_cast<char*>("-L"),
                                  const_cast<char*>(kEmulatorRoot)});
     }
@@ -206,7 +207,7 @@ class Process {
     if (exit_ < 0) systemError("pidfd_open");
     ::fcntl(in_, F_SETFL, O_NONBLOCK);
     deadline_ = Clock::now() + std::chrono::seconds(options.timeoutSeconds);
-    if (options.console && kUnderWine) awaitConsole();
+    if (options.console && kRunner == Runner::kWine) awaitConsole();
   }
 
   ~Process() {
@@ -262,7 +263,8 @@ class Process {
   Result finish(bool closeInput = true) {
     // node restores a terminal's settings on its way out, and aborts if the terminal is gone by
     // then: a terminal stays open there until the program has ended by itself.
-    pump("", closeInput && !(kUnderNode && console_), [](const std::string&) { return false; });
+    pump("", closeInput && !(kRunner == Runner::kNode && console_),
+         [](const std::string&) { return false; });
     if (!reaped_) {  // its output is closed: the process is ending
       pollfd exit{exit_, POLLIN, 0};
       if (::poll(&exit, 1, millisecondsLeft()) <= 0) return timedOut();
@@ -355,7 +357,8 @@ class Process {
 }  // namespace
 
 std::string program(const std::string& name) {
-  return std::string(PROGRAM_DIR) + "/" + name + (kUnderWine ? ".exe" : kUnderNode ? ".js" : "");
+  const char* suffix = kRunner == Runner::kWine ? ".exe" : kRunner == Runner::kNode ? ".js" : "";
+  return std::string(PROGRAM_DIR) + "/" + name + suffix;
 }
 
 Result run(const std::string& program, const std::string& input, const Options& options) {

@@ -88,8 +88,22 @@ void expectTranscript(const std::string& program, const Case& c);
 std::string caseName(const testing::TestParamInfo<Case>& info);
 void PrintTo(const Case& c, std::ostream* os);
 
-// Sanitizers reserve large address ranges and slow every process down; tests that limit the
-// address space or count on speed check this.
+// The platform that runs the programs under test. Tests do not ask which one it is: they ask
+// below for what they need, and a test that cannot run here is skipped with the reason given
+// there.
+enum class Runner { kNative, kWine, kQemu, kNode };
+constexpr Runner kRunner =
+#if defined(WINE)
+    Runner::kWine;
+#elif defined(EMULATOR)
+    Runner::kQemu;
+#elif defined(NODE)
+    Runner::kNode;
+#else
+    Runner::kNative;
+#endif
+
+// Sanitizers reserve large address ranges and slow every process down.
 constexpr bool kSanitized =
 #if defined(__SANITIZE_ADDRESS__)
     true;
@@ -97,32 +111,71 @@ constexpr bool kSanitized =
     false;
 #endif
 
-// The Windows programs under Wine: a process start costs about a tenth of a second there, and
-// Wine itself needs more address space than the tests that limit it allow.
-constexpr bool kUnderWine =
-#if defined(WINE)
-    true;
-#else
-    false;
-#endif
+// Something a test needs of the platform: whether it has it, and if not, why.
+struct Capability {
+  bool has;
+  const char* whyNot;
+};
 
-// Programs of another processor under qemu-user: every start emulates the dynamic loader too,
-// and the emulator reserves address space of its own.
-constexpr bool kEmulated =
-#if defined(EMULATOR)
-    true;
-#else
-    false;
-#endif
+// A test that needs `capability` is skipped where the platform lacks it.
+#define SKIP_UNLESS(capability) \
+  if (!(capability).has) GTEST_SKIP() << (capability).whyNot
 
-// The WebAssembly programs under node: the file system of such a program is its own, where only
-// the working folder is the machine's, and node reserves address space for WebAssembly far
-// beyond the limits of the tests.
-constexpr bool kUnderNode =
-#if defined(NODE)
-    true;
-#else
-    false;
-#endif
+// A limit on a program's address space that leaves it tens of megabytes: the sanitizers, Wine,
+// qemu-user and node each reserve far more of it for themselves.
+constexpr Capability kLimitAddressSpace = {
+    kRunner == Runner::kNative && !kSanitized,
+    kSanitized                 ? "sanitizers need the address space"
+    : kRunner == Runner::kWine ? "Wine needs more address space than the limit"
+    : kRunner == Runner::kQemu ? "qemu-user needs more address space than the limit"
+    : kRunner == Runner::kNode ? "node needs more address space than the limit"
+                               : ""};
+
+// A program started by the platform's shell (/bin/sh, or cmd under Wine) at a console; under
+// qemu-user and node the shell itself would run in the emulator or in node.
+constexpr Capability kStartFromShell = {kRunner == Runner::kNative || kRunner == Runner::kWine,
+                                        kRunner == Runner::kQemu
+                                            ? "the emulator would run the shell too"
+                                            : "node would run the shell too"};
+
+// A data file anywhere on the machine, named from the root: a WebAssembly program sees no folder
+// of the machine but its working folder.
+constexpr Capability kFilesOutsideTheWorkingFolder = {
+    kRunner != Runner::kNode,
+    "a WebAssembly program sees no folder of the machine but its working folder"};
+
+// A named pipe as a data file.
+constexpr Capability kNamedPipes = {
+    kRunner != Runner::kWine && kRunner != Runner::kNode,
+    kRunner == Runner::kWine
+        ? "Windows has no named pipes in its folders"
+        : "a WebAssembly program sees no folder of the machine but its working folder"};
+
+// A folder as standard input, whose reads fail.
+constexpr Capability kFolderAsInput = {kRunner != Runner::kWine,
+                                       "no folder can be standard input on Windows"};
+
+// The end key at a console ends a word that is open (Ctrl+D); Ctrl+Z at a Windows console counts
+// only at the start of a line.
+constexpr Capability kEndKeyEndsAWord = {kRunner != Runner::kWine,
+                                         "the end key ends no word at a Windows console"};
+
+// File names that are not bytes: typed at a console in a code page, or piped in one.
+constexpr Capability kNamesInCodePages = {kRunner == Runner::kWine, "names are bytes on Linux"};
+
+// A process start is cheap here: under Wine it costs about a tenth of a second, and qemu-user
+// and node start a whole runtime too.
+constexpr bool kQuickStart = kRunner == Runner::kNative;
+
+// What is typed at the platform's console, and how it names files.
+constexpr bool kWindows = kRunner == Runner::kWine;  // CR LF line ends, backslashes, drives
+constexpr const char* kEndKey = kWindows ? "\x1a\r" : "\x04";  // at the start of a line
+constexpr const char* kSeparator = kWindows ? "\\" : "/";
+
+// A console window opened for one program alone, as a double click opens it, closes the moment
+// the program ends. Wine counts a program started straight in a terminal as the only process on
+// its console, so the Windows programs there keep their last words on the screen until Enter is
+// pressed; a terminal of Linux stays open, and the programs there end at once.
+constexpr bool kOwnConsole = kWindows;
 
 }  // namespace harness

@@ -18,7 +18,7 @@ const std::string kPrograms[] = {"complex-array", "race-ledger", "frost-days", "
 // Where `--help` points for the whole manual: the man page, or on Windows, which has no `man`,
 // the guide beside the programs.
 std::string manual(const std::string& name) {
-  return harness::kUnderWine ? "Reszletes leiras: OLVASSEL.txt, a program mappajaban\n"
+  return harness::kWindows ? "Reszletes leiras: OLVASSEL.txt, a program mappajaban\n"
                              : "Reszletes leiras: man " + name + "\n";
 }
 

@@ -32,18 +32,14 @@ const std::string kEndOfInput = "HIBA: Varatlanul veget ert a bemenet!\n";
 
 // Enter, and the end-of-input key at the start of a line, as typed at a console.
 const std::string kEnter = "\r";
-const std::string kEndKey = harness::kUnderWine ? "\x1a\r" : "\x04";
+const std::string kEndKey = harness::kEndKey;
 
-// A console window opened for one program alone, as a double click opens it, closes the moment
-// the program ends. Wine counts a program started straight in a terminal as the only process on
-// its console, so the Windows programs there keep their last words on the screen until Enter is
-// pressed; a terminal of Linux stays open, and the programs there end at once.
-const bool kOwnConsole = harness::kUnderWine;
-const std::string kPressEnter = kOwnConsole ? "Kilepeshez nyomja meg az Enter billentyut!\n" : "";
+const std::string kPressEnter =
+    harness::kOwnConsole ? "Kilepeshez nyomja meg az Enter billentyut!\n" : "";
 
 // Enter typed after the last words: where the program keeps them, it must still be waiting.
 harness::Step pressEnterAfter(const std::string& lastWords) {
-  return {lastWords + kPressEnter, kEnter, kOwnConsole};
+  return {lastWords + kPressEnter, kEnter, harness::kOwnConsole};
 }
 
 // Each test types the end key, then waits for what it must bring with the input still open:
@@ -86,7 +82,7 @@ TEST(Console, EndKeyAtTheRestartQuestionEndsCleanly) {
 // first delivers "b", the second the end. (At a Windows console the end key counts only at
 // the start of a line, where no word is left open.)
 TEST(Console, EndKeyIsFinal) {
-  if (harness::kUnderWine) GTEST_SKIP() << "the end key ends no word at a Windows console";
+  SKIP_UNLESS(harness::kEndKeyEndsAWord);
   const harness::Result result = harness::converse(kFrostDays,
                                                    {
                                                        {kMenu, "b" + kEndKey + kEndKey},
@@ -101,7 +97,7 @@ TEST(Console, EndKeyIsFinal) {
 // A read that fails for good (standard input a folder, EISDIR) ends the input as its end does,
 // instead of being tried again forever. A Windows console cannot hand a folder to a program.
 TEST(ReadErrors, FailedReadEndsTheInput) {
-  if (harness::kUnderWine) GTEST_SKIP() << "no folder can be standard input on Windows";
+  SKIP_UNLESS(harness::kFolderAsInput);
   const harness::Result result =
       harness::run(kRaceLedger, "", {.inputFromFolder = true, .timeoutSeconds = 5});
   ASSERT_FALSE(result.timedOut) << result.out;
@@ -154,7 +150,7 @@ const Ending kEndings[] = {
     // The end of the input ends the wait too.
     {"EndKeyEndsTheWait",
      kPrimeTest,
-     {{"Szam: ", "-3" + kEnter}, {kBelowOne + kPressEnter, kEndKey, kOwnConsole}},
+     {{"Szam: ", "-3" + kEnter}, {kBelowOne + kPressEnter, kEndKey, harness::kOwnConsole}},
      kPrimeTitle + kBelowOne + kPressEnter,
      1},
     {"CountOutOfRange",
@@ -213,12 +209,11 @@ std::string windowsPath(std::string path) {
 // A program started from a command prompt or a shell shares the console with it, and the
 // prompt stays open after the program: nothing is added.
 TEST(LastWords, NotWhereTheConsoleIsShared) {
-  if (harness::kEmulated) GTEST_SKIP() << "the emulator would run the shell too";
-  if (harness::kUnderNode) GTEST_SKIP() << "node would run the shell too";
-  const std::string path = harness::kUnderWine ? windowsPath(kPrimeTest) : kPrimeTest;
+  SKIP_UNLESS(harness::kStartFromShell);
+  const std::string path = harness::kWindows ? windowsPath(kPrimeTest) : kPrimeTest;
   const harness::Result result = harness::converse(
-      harness::kUnderWine ? "cmd" : "/bin/sh", {{"Szam: ", "0" + kEnter}, {kBelowOne, kEnter}},
-      {.console = true, .arguments = {harness::kUnderWine ? "/c" : "-c", path}});
+      harness::kWindows ? "cmd" : "/bin/sh", {{"Szam: ", "0" + kEnter}, {kBelowOne, kEnter}},
+      {.console = true, .arguments = {harness::kWindows ? "/c" : "-c", path}});
   ASSERT_FALSE(result.timedOut) << result.out;
   EXPECT_EQ(result.out, kPrimeTitle + kBelowOne);
   EXPECT_EQ(result.status, 1);
@@ -239,7 +234,7 @@ const std::string kEcho =
     "Fajlnev: Napok szama: 2\n1. napi homerseklet: -4\n2. napi homerseklet: -1.5\n";
 
 TEST(FileNames, PathWithTheSeparatorOfThePlatform) {
-  const std::string name = harness::kUnderWine ? "adatok\\d.txt" : "adatok/d.txt";
+  const std::string name = std::string("adatok") + harness::kSeparator + "d.txt";
   const harness::Result result = harness::run(
       kFrostDays, "f " + name + " n", {.files = {{"adatok/d.txt", kData}}, .folders = {"adatok"}});
   EXPECT_TRUE(result.out.find(kEcho) != std::string::npos) << result.out;
@@ -248,8 +243,7 @@ TEST(FileNames, PathWithTheSeparatorOfThePlatform) {
 
 // A data file outside the working folder, named from the root: "C:\..." on Windows.
 TEST(FileNames, AbsolutePath) {
-  if (harness::kUnderNode)
-    GTEST_SKIP() << "a WebAssembly program sees no folder of the machine but its working folder";
+  SKIP_UNLESS(harness::kFilesOutsideTheWorkingFolder);
 #if defined(WINE_PREFIX)
   const fs::path drive = fs::path(WINE_PREFIX) / "drive_c";  // C: under Wine
 #else
@@ -259,8 +253,8 @@ TEST(FileNames, AbsolutePath) {
   ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
   const fs::path folder = pattern;
   std::ofstream(folder / "d.txt", std::ios::binary) << kData;
-  const std::string name = harness::kUnderWine ? "C:\\" + folder.filename().string() + "\\d.txt"
-                                               : (folder / "d.txt").string();
+  const std::string name = harness::kWindows ? "C:\\" + folder.filename().string() + "\\d.txt"
+                                             : (folder / "d.txt").string();
   const harness::Result result = harness::run(kFrostDays, "f " + name + " n");
   fs::remove_all(folder);
   EXPECT_TRUE(result.out.find(kEcho) != std::string::npos) << result.out;
@@ -282,7 +276,7 @@ void PrintTo(const QuotedName& row, std::ostream* os) {
   *os << row.name;
 }
 
-const std::string kSeparator = harness::kUnderWine ? "\\" : "/";
+const std::string kSeparator = harness::kSeparator;
 
 const QuotedName kQuotedNames[] = {
     {"DoubleQuotesWithABlank", "\"munka napok.txt\"\nn\n", true},
@@ -363,7 +357,7 @@ const HungarianName kHungarianNames[] = {
 class HungarianFileNames : public testing::TestWithParam<HungarianName> {};
 
 TEST_P(HungarianFileNames, Open) {
-  if (!harness::kUnderWine) GTEST_SKIP() << "names are bytes on Linux";
+  SKIP_UNLESS(harness::kNamesInCodePages);
   const HungarianName& row = GetParam();
   harness::Options options = {.files = {{kAccented, kData}, {"munka napok.txt", kData}},
                               .console = row.typed,
@@ -397,9 +391,7 @@ INSTANTIATE_TEST_SUITE_P(, HungarianFileNames, testing::ValuesIn(kHungarianNames
 
 // A data file that is a named pipe may bring its byte-order mark in pieces.
 TEST(FileNames, ByteOrderMarkInPiecesFromANamedPipe) {
-  if (harness::kUnderWine) GTEST_SKIP() << "Windows has no named pipes in its folders";
-  if (harness::kUnderNode)
-    GTEST_SKIP() << "a WebAssembly program sees no folder of the machine but its working folder";
+  SKIP_UNLESS(harness::kNamedPipes);
   std::string pattern = (fs::temp_directory_path() / "adatok-XXXXXX").string();
   ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
   const fs::path pipe = fs::path(pattern) / "napok";

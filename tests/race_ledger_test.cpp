@@ -220,10 +220,7 @@ TEST(RaceLedgerConsole, EchoLongerThanTheOutputBuffer) {
 }
 
 TEST(RaceLedgerConsole, MemoryFollowsTheWeeksRead) {
-  if (harness::kSanitized) GTEST_SKIP() << "sanitizers need the address space";
-  if (harness::kUnderWine) GTEST_SKIP() << "Wine needs more address space than the limit";
-  if (harness::kEmulated) GTEST_SKIP() << "qemu-user needs more address space than the limit";
-  if (harness::kUnderNode) GTEST_SKIP() << "node needs more address space than the limit";
+  SKIP_UNLESS(harness::kLimitAddressSpace);
   const harness::Result result =
       harness::run(kProgram, "f d.txt",
                    {.files = {{"d.txt", "2000000000 1 2 3"}}, .addressSpaceLimit = 64 << 20});

@@ -78,9 +78,7 @@ class Stress : public testing::TestWithParam<Program> {};
 
 TEST_P(Stress, AnyInputEndsWithStatusZeroOrAMessage) {
   const Program& program = GetParam();
-  const int runs = harness::kUnderWine || harness::kEmulated || harness::kUnderNode ? 50
-                   : harness::kSanitized                                            ? 200
-                                                                                    : 1000;
+  const int runs = !harness::kQuickStart ? 50 : harness::kSanitized ? 200 : 1000;
   std::mt19937 random(static_cast<unsigned>(std::hash<std::string>{}(program.name)));
   for (int run = 0; run < runs; ++run) {
     const std::string input = randomInput(random);
