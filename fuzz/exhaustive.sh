@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 mkdir -p build
-g++ -std=c++20 -O2 -Icommon fuzz/exhaustive_text_check.cpp common/reading.cpp common/writing.cpp \
+g++ -std=c++20 -O2 -Icommon fuzz/exhaustive_text_check.cpp common/reading.cpp common/decimal.cpp common/writing.cpp \
   common/platform-posix.cpp -o build/exhaustive-text-check
 for pair in "ints floats" "read-ints read-decimals"; do
   set -- $pair
