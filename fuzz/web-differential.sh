@@ -28,7 +28,7 @@ reals() {
       if (k < 0.1) {
         r = rand()
         if (r < 0.4) { m = int(rand() * 2 ^ 23); e = -149 }
-        else if (r < 0.6) { m = 2 ^ 23 + int(rand() * 16) - 8; e = -150 + (m >= 2 ^ 23) }
+        else if (r < 0.6) { m = 2 ^ 23 + int(rand() * 16) - 8; e = -149 }
         else if (r < 0.7) { m = 2 ^ 24 - 2 - int(rand() * 16); e = 104 }  # not past the largest
         else { m = 2 ^ 23 + int(rand() * 2 ^ 23); e = int(rand() * 250) - 149 }
         text = sprintf("%.799e", (2 * m + 1) * 2 ^ (e - 1))
