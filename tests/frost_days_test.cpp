@@ -172,6 +172,21 @@ TEST_P(FrostDays, Transcript) {
 
 INSTANTIATE_TEST_SUITE_P(, FrostDays, testing::ValuesIn(kCases), harness::caseName);
 
+// Echo lines of the longest number text of a float cross the end of the output buffer again
+// and again: each line must be written whole where it falls.
+TEST(FrostDaysConsole, LongEchoLinesAcrossTheOutputBuffer) {
+  const std::vector<std::string> days(300000, "-3.40282e+38");
+  std::string data = std::to_string(days.size());
+  for (const std::string& day : days) data += " " + day;
+  const harness::Result result = harness::run(kProgram, "f d.txt n", {.files = {{"d.txt", data}}});
+  ASSERT_FALSE(result.timedOut);
+  EXPECT_EQ(result.signal, 0);
+  EXPECT_TRUE(result.out == fileEcho(days) + warmest(300000, "-3.40282e+38"))  // not printed: megabytes
+      << result.out.size() << " bytes, ending "
+      << result.out.substr(result.out.size() / 2 * 2 > 200 ? result.out.size() - 200 : 0);
+  EXPECT_EQ(result.status, 0);
+}
+
 TEST(FrostDaysConsole, EveryPromptIsShownBeforeTheProgramWaits) {
   const harness::Result result = harness::converse(kProgram, {
                                                                  {kMenu, "b\n"},

@@ -219,6 +219,21 @@ TEST(RaceLedgerConsole, EchoLongerThanTheOutputBuffer) {
   EXPECT_EQ(result.status, 0);
 }
 
+// Long echo lines, of the longest whole number, cross the end of the output buffer again and
+// again: each line must be written whole where it falls.
+TEST(RaceLedgerConsole, LongEchoLinesAcrossTheOutputBuffer) {
+  const int count = 200000;
+  const std::vector<long long> weeks(count, -2147483648);
+  const harness::Result result =
+      harness::run(kProgram, "f d.txt n", {.files = {{"d.txt", numbers(count, "-2147483648")}}});
+  ASSERT_FALSE(result.timedOut);
+  EXPECT_EQ(result.signal, 0);
+  EXPECT_TRUE(result.out == fileRun(weeks, 1, -2147483648))  // not printed: megabytes
+      << result.out.size() << " bytes, ending "
+      << result.out.substr(result.out.size() / 2 * 2 > 200 ? result.out.size() - 200 : 0);
+  EXPECT_EQ(result.status, 0);
+}
+
 TEST(RaceLedgerConsole, MemoryFollowsTheWeeksRead) {
   if (harness::kSanitized) GTEST_SKIP() << "sanitizers need the address space";
   if (harness::kUnderWine) GTEST_SKIP() << "Wine needs more address space than the limit";
