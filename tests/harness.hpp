@@ -40,6 +40,11 @@ struct Options {
                        // for the runner's own
   int timeoutSeconds = 30;
   std::vector<std::string> arguments;  // given to the program after its name
+  // No standard output at all, as `>&-` in a shell leaves it.
+  bool outputClosed = false;
+  // Once its output pipe is full, the program is stopped and continued (SIGSTOP, SIGCONT), as
+  // Ctrl+Z and fg do to a program that writes into a pager.
+  bool stoppedWhileOutputIsFull = false;
 };
 
 struct Result {
