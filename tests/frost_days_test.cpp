@@ -115,6 +115,18 @@ const Case kCases[] = {
      {{"d.txt",
        "16 0.00005 -0.00005 0.0001 -0.0001 0.00010 0.00001 0.000099 0.0 -0.0 -0 0.5 -000.25 "
        "+0.25 999999 1000000 1234567"}}},
+    // Long decimals near the least floats, rounded to the nearest float as on Linux: a tie
+    // between 0 and the least subnormal float goes to the float, and 1.5 times it to twice it.
+    {"LongDecimalJustAboveHalfTheLeastFloat", "B 1 -7.006492321624085354618647916449581e-46 n",
+     keyboardRun(1, warmest(1, "-1.4013e-45"))},
+    {"LongDecimalAtATieBetweenSubnormals", "b 1 -2.10194769648722560638559437493487420e-45 n",
+     keyboardRun(1, warmest(1, "-2.8026e-45"))},
+    {"LongDecimalsNearTheLeastFloatsInAFile",
+     "f d.txt n",
+     fileEcho({"-1.4013e-45", "-2.8026e-45"}) + warmest(1, "-1.4013e-45"),
+     0,
+     {{"d.txt",
+       "2 -7.006492321624085354618647916449581e-46 -2.10194769648722560638559437493487420e-45"}}},
     {"KeyboardDayLimit", keyboardDays(365), keyboardRun(365, warmest(1, "-1"))},
     {"FileOfThousandDays",
      "f d.txt n",
