@@ -26,7 +26,7 @@ foreach(program IN LISTS PROGRAMS)
     -fexceptions -sDISABLE_EXCEPTION_CATCHING=0
     -sMODULARIZE -sEXPORT_NAME=${factory} -sSINGLE_FILE -sENVIRONMENT=web,node
     -sASYNCIFY -sASYNCIFY_IMPORTS=web_read -sINVOKE_RUN=0 -sALLOW_MEMORY_GROWTH
-    -sNODEJS_CATCH_EXIT=0 -sNODEJS_CATCH_REJECTION=0 -lnodefs.js
+    -sNODEJS_CATCH_EXIT=0 -sNODEJS_CATCH_REJECTION=0
     --js-library ${PROJECT_SOURCE_DIR}/common/platform-web.js
     --pre-js ${PROJECT_SOURCE_DIR}/common/platform-web-pre.js
     --extern-post-js ${PROJECT_SOURCE_DIR}/common/platform-web-node.js)

@@ -1,5 +1,4 @@
-// Data files opened and closed through POSIX calls: the Linux side of platform.hpp and the web
-// side, whose in-memory file system emscripten gives the same calls, share them.
+// Data files opened and closed through POSIX calls, for the Linux side of platform.hpp.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>

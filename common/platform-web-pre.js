@@ -8,8 +8,9 @@
 //   files                [{name, data}] placed in the program's current folder before it
 //                        starts; data a Uint8Array or a string
 //   hostFolder           under node: a folder of the machine that becomes the program's current
-//                        folder instead
-//   arguments            the command line after the program's name
+//                        folder instead; its files are opened by node, as the system opens them
+//   arguments            the command line after the program's name: strings, or Uint8Arrays of
+//                        the bytes of an argument
 //   onExit(status)       called once, with the exit status, when the program has ended
 // The program starts as soon as the module is ready, before the factory's promise resolves
 // with the module. Its addFile(name, data) places one more file in the program's folder while
@@ -23,9 +24,12 @@ var webProgram = {
   onExit: Module['onExit'] || function() {},
   pending: null,  // bytes that readInput gave beyond what a read took
   folder: '/home/web_user',  // the program's current folder
+  openFiles: {},  // the data files open, by the number that the program knows them by
+  nextFile: 3,
   ended: false,
 };
-// The exit status goes to onExit alone: the runtime's own hook of that name is not called.
+// The exit status goes to onExit alone: the runtime calls its own hook of that name only where
+// it shuts down (EXIT_RUNTIME), which a program that waits for input through Asyncify must not.
 delete Module['onExit'];
 // exit() unwinds the program's stack to webStart, which tells the caller.
 Module['quit'] = function(status, toThrow) {
@@ -33,8 +37,16 @@ Module['quit'] = function(status, toThrow) {
 };
 Module['postRun'] = [].concat(Module['postRun'] || [], [webStart]);
 Module['addFile'] = function(name, data) {
-  FS.writeFile(webProgram.folder + '/' + name, data);
+  webPlaceFile(name, data);
 };
+
+function webPlaceFile(name, data) {
+  if (webProgram.hostFolder) {
+    require('fs').writeFileSync(require('path').join(webProgram.hostFolder, name), data);
+  } else {
+    FS.writeFile(webProgram.folder + '/' + name, data);
+  }
+}
 
 function webTakeInput(size) {
   var pending = webProgram.pending;
@@ -51,19 +63,77 @@ function webTakeInput(size) {
   });
 }
 
+// Opens a data file for reading by its name's bytes, as POSIX resolves a name: the number that
+// the program reads it by, or -1 where the file is missing, unreadable or a folder.
+function webOpenFile(name) {
+  try {
+    var file = webProgram.hostFolder ? webOpenHostFile(name) : webOpenFolderFile(name);
+  } catch (e) {
+    return -1;
+  }
+  if (!file) return -1;
+  var number = webProgram.nextFile++;
+  webProgram.openFiles[number] = file;
+  return number;
+}
+
+// Under node, the machine's own call opens the file: the name as bytes (they need not be UTF-8),
+// relative to the host folder, named pipes and all.
+function webOpenHostFile(name) {
+  var fs = require('fs');
+  var path = Buffer.from(name);
+  if (name[0] != 0x2F && webProgram.hostFolder != process.cwd()) {
+    path = Buffer.concat([Buffer.from(webProgram.hostFolder + '/'), path]);
+  }
+  var fd = fs.openSync(path, 'r');
+  if (fs.fstatSync(fd).isDirectory()) {
+    fs.closeSync(fd);
+    return null;
+  }
+  return {
+    read: function(buffer, offset, size) {
+      return fs.readSync(fd, buffer, offset, size, null);
+    },
+    close: function() {
+      fs.closeSync(fd);
+    },
+  };
+}
+
+// On the page, the program's in-memory folder. Its file system takes "." and ".." out of a name
+// before it looks at what they follow; POSIX looks first, and a name fails where a part before
+// a slash is not a folder ("d/", "d/.", "d/../d" with d a file, "missing/../d").
+function webOpenFolderFile(name) {
+  var text = new TextDecoder().decode(name);
+  for (var slash = text.indexOf('/', 1); slash != -1; slash = text.indexOf('/', slash + 1)) {
+    if (!FS.isDir(FS.stat(text.slice(0, slash)).mode)) return null;
+  }
+  if (FS.isDir(FS.stat(text).mode)) return null;
+  var stream = FS.open(text, 'r');
+  return {
+    read: function(buffer, offset, size) {
+      return FS.read(stream, buffer, offset, size);
+    },
+    close: function() {
+      FS.close(stream);
+    },
+  };
+}
+
 // Places the files, then runs main() with the arguments to its end: a return, exit(), or a
 // failure of the runtime; tells the caller the status once.
+//
+// Internals of emscripten 3.1.6 used here, to check on an upgrade: stackAlloc, HEAP32 and
+// allocateUTF8OnStack build argv by hand, because callMain takes its arguments as strings only,
+// and the arguments under node are the command line's bytes; Asyncify.currData and
+// Asyncify.whenDone() tell when main() returns after waiting for input, which the runtime
+// reports to nobody (callMain ends at the first wait).
 function webStart() {
-  if (webProgram.hostFolder) {
-    webProgram.folder = '/host';
-    FS.mkdir(webProgram.folder);
-    FS.mount(NODEFS, {root: webProgram.hostFolder}, webProgram.folder);
-  }
   FS.chdir(webProgram.folder);
   // A name that cannot be a file here is left out, as a file that is not there.
   webProgram.files.forEach(function(file) {
     try {
-      FS.writeFile(file.name, file.data);
+      webPlaceFile(file.name, file.data);
     } catch (e) {
     }
   });
@@ -71,7 +141,15 @@ function webStart() {
   var argv = stackAlloc((argc + 1) * 4);
   HEAP32[argv >> 2] = allocateUTF8OnStack(thisProgram);
   webProgram.arguments.forEach(function(argument, i) {
-    HEAP32[(argv >> 2) + i + 1] = allocateUTF8OnStack(argument);
+    var pointer;
+    if (typeof argument == 'string') {
+      pointer = allocateUTF8OnStack(argument);
+    } else {
+      pointer = stackAlloc(argument.length + 1);
+      HEAPU8.set(argument, pointer);
+      HEAPU8[pointer + argument.length] = 0;
+    }
+    HEAP32[(argv >> 2) + i + 1] = pointer;
   });
   HEAP32[(argv >> 2) + argc] = 0;
   var status;

@@ -2,9 +2,9 @@
 // run in a browser or under node). The standard streams belong to whoever runs the program
 // (platform-web.js): a read waits for bytes typed on the page, through Asyncify, on the page's
 // own thread; a write hands its bytes over at once, so that every prompt shows before its read.
-// Data files are opened on the program's in-memory file system, in its current folder, where
-// the page has placed them, through the POSIX calls of files-posix.cpp.
-#include <unistd.h>
+// Data files are opened by the JavaScript side too: on the page from the program's in-memory
+// folder, where the page has placed them; under node by node, from the machine's folders.
+#include <cstring>
 
 #include "platform.hpp"
 
@@ -12,6 +12,9 @@
 extern "C" {
 int web_read(char* buffer, std::size_t size);
 int web_write(int fd, const char* data, std::size_t size);
+int web_open(const char* name, std::size_t size);
+int web_read_file(int file, char* buffer, std::size_t size);
+void web_close(int file);
 }
 
 namespace platform {
@@ -20,11 +23,19 @@ void prepareProcess() {}
 
 std::ptrdiff_t readSome(int fd, char* buffer, std::size_t size) {
   if (fd == kStandardInput) return web_read(buffer, size);
-  return ::read(fd, buffer, size);
+  return web_read_file(fd, buffer, size);
 }
 
 bool writeAll(int fd, const char* data, std::size_t size) {
   return web_write(fd, data, size) != 0;
+}
+
+int openForReading(const char* name) {
+  return web_open(name, std::strlen(name));
+}
+
+void close(int fd) {
+  web_close(fd);
 }
 
 bool consoleOfItsOwn() {

@@ -20,6 +20,32 @@ mergeInto(LibraryManager.library, {
     });
   },
 
+  // Opens the data file whose name is the `size` bytes at `name` for reading: a number to read it
+  // by, or -1 where it is missing, unreadable or a folder.
+  web_open__deps: ['$FS'],
+  web_open: function(name, size) {
+    return webOpenFile(HEAPU8.slice(name, name + size));
+  },
+
+  // Reads at most `size` bytes of an open data file into `buffer`: the count, 0 at its end, -1
+  // on an error.
+  web_read_file: function(file, buffer, size) {
+    try {
+      return webProgram.openFiles[file].read(HEAPU8, buffer, size);
+    } catch (e) {
+      return -1;
+    }
+  },
+
+  web_close: function(file) {
+    var open = webProgram.openFiles[file];
+    delete webProgram.openFiles[file];
+    try {
+      open.close();
+    } catch (e) {
+    }
+  },
+
   // Hands `size` bytes at `data` to the caller as written to `fd` (1 or 2): 1 when they were
   // taken, 0 when they cannot be written.
   web_write: function(fd, data, size) {

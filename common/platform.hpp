@@ -1,6 +1,6 @@
 // The operating system's calls that the programs make, and nothing else. One source file per
-// platform implements them (Linux and the web side share the POSIX file calls of
-// files-posix.cpp); every other file of the project is standard C++.
+// platform implements them (with files-posix.cpp, the file calls of Linux); every other file of
+// the project is standard C++.
 #pragma once
 
 #include <cstddef>

@@ -1,9 +1,8 @@
 #include "reading.hpp"
 
-#include <cmath>
-#include <cstdlib>
 #include <cstring>
 
+#include "decimal.hpp"
 #include "platform.hpp"
 #include "scan.hpp"
 #include "writing.hpp"
@@ -144,57 +143,44 @@ Read Input::readInt(std::int32_t& value) {
   return Read::ok;
 }
 
-// Takes the characters that `>>` takes for a float into token_: a sign, digits with at most one
-// decimal point, then an exponent (e or E, a sign, digits) once a digit has been seen. Leading
-// zeros count as one.
-void Input::takeFloatToken() {
-  token_.clear();
+// Takes the characters that `>>` takes for a float: a sign, digits with at most one decimal
+// point, then an exponent (e or E, a sign, digits) once a digit has been seen. The whole of it
+// must be a number ("1e" and "." are not); no letters but an exponent's e are taken, so "inf",
+// "nan" and hexadecimal are not numbers here. As `>>` does, too large a magnitude is invalid,
+// and too small a one reads as the subnormal float or the zero that it rounds to.
+Read Input::readFloat(float& value) {
+  decimal::Number number;
   int c = peek();
+  const bool negative = c == '-';
   if (c == '+' || c == '-') {
-    token_ += static_cast<char>(c);
     advance();
     c = peek();
   }
   bool digits = false;
-  while (c == '0') {
-    if (!digits) token_ += '0';
-    digits = true;
-    advance();
-    c = peek();
-  }
   bool point = false;
-  bool exponent = false;
-  while (c != -1) {
-    if (c == '.' && !point && !exponent) {
-      point = true;
-    } else if (isDigit(c)) {
+  for (;; advance(), c = peek()) {
+    if (isDigit(c)) {
+      number.digit(c - '0', point);
       digits = true;
-    } else if ((c == 'e' || c == 'E') && !exponent && digits) {
-      exponent = true;
-      token_ += 'e';
-      advance();
-      c = peek();
-      if (c != '+' && c != '-') continue;
+    } else if (c == '.' && !point) {
+      point = true;
     } else {
       break;
     }
-    token_ += static_cast<char>(c);
+  }
+  if (!digits) return Read::invalid;
+  if (c == 'e' || c == 'E') {
     advance();
     c = peek();
+    if (c == '-') number.negativeExponent();
+    if (c == '+' || c == '-') {
+      advance();
+      c = peek();
+    }
+    if (!isDigit(c)) return Read::invalid;
+    for (; isDigit(c); advance(), c = peek()) number.exponentDigit(c - '0');
   }
-}
-
-Read Input::readFloat(float& value) {
-  takeFloatToken();
-  // The whole token must be a number ("1e" and "." are not). As `>>` does, strtof reads it in
-  // the C locale: too large a magnitude is invalid, too small a one reads as what strtof makes
-  // of it. The token holds no letters but an exponent's e, so "inf", "nan" and hexadecimal
-  // never reach it.
-  const char* first = token_.c_str();
-  char* end = nullptr;
-  value = std::strtof(first, &end);
-  if (end == first || end != first + token_.size() || std::isinf(value)) return Read::invalid;
-  return Read::ok;
+  return number.toFloat(negative, value) ? Read::ok : Read::invalid;
 }
 
 }  // namespace console

@@ -90,7 +90,6 @@ class Input {
   bool skipSpace();
   Read readInt(std::int32_t& value);
   Read readFloat(float& value);
-  void takeFloatToken();
 
   int fd_;
   bool flushOutput_;
@@ -100,7 +99,6 @@ class Input {
   const char* pos_ = nullptr;
   const char* end_ = nullptr;
   bool atEnd_ = false;
-  std::string token_;
 };
 
 template <typename T, std::size_t N, bool kAsReal, typename Each>

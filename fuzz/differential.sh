@@ -16,7 +16,7 @@ command -v clang++ >/dev/null || { echo "fuzz: install clang first: apt-get inst
 
 mkdir -p build/fuzz-number-text/corpus
 clang++ -std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all \
-  -Icommon fuzz/number_text_fuzzer.cpp common/reading.cpp common/writing.cpp common/platform-posix.cpp \
+  -Icommon fuzz/number_text_fuzzer.cpp common/reading.cpp common/decimal.cpp common/writing.cpp common/platform-posix.cpp \
   -o build/fuzz-number-text/number-text
 cd build/fuzz-number-text
 rm -rf findings

@@ -5,17 +5,22 @@
 // decimal of up to seven digits with and without a point, of either sign, leading zeros
 // included; each must be read as the general routine reads it, and be copied exactly where its
 // text is what the number text writes. Prints the count checked and the first differences;
-// exits with 1 if there was one.
+// exits with 1 if there was one. Last, it reads decimals of 20 to 800 digits near the
+// midpoints between floats, as strtof reads them.
 //
-//   exhaustive-text-check ints|floats|read-ints|read-decimals
+//   exhaustive-text-check ints|floats|read-ints|read-decimals|read-long
+#include <unistd.h>
+
 #include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "reading.hpp"
 #include "scan.hpp"
@@ -132,6 +137,81 @@ std::uint64_t checkReadDecimals() {
   return checked;
 }
 
+// Decimals of 20 to 800 significant digits at and beside the midpoint above each float of a
+// set, read by the reader as a data file's numbers are (through a file) and by strtof: every
+// float within 2^16 of the least subnormal, of the least normal float and of the largest float,
+// and every 1021st float in between. Each midpoint is written exactly, cut after a count of
+// digits that goes from 20 to 800 and back (just below it), and cut with a 1 after the
+// digits (just above it), of either sign.
+std::uint64_t checkReadLong() {
+  std::uint64_t checked = 0;
+  std::vector<std::uint32_t> floats;
+  constexpr std::uint32_t kWindow = 1 << 16;
+  constexpr std::uint32_t kLargest = 0x7F7FFFFF;
+  for (std::uint32_t bits = 0; bits <= kLargest; bits += 1021) floats.push_back(bits);
+  for (std::uint32_t bits = 0; bits < kWindow; ++bits) {
+    floats.push_back(bits);
+    floats.push_back(0x00800000 - kWindow / 2 + bits);
+    floats.push_back(kLargest - bits);
+  }
+  std::string texts;
+  std::vector<std::string> batch;
+  const auto readBatch = [&] {
+    char name[] = "/tmp/exhaustive-text-check-XXXXXX";
+    const int fd = ::mkstemp(name);
+    ::unlink(name);
+    if (fd < 0 || ::write(fd, texts.data(), texts.size()) != static_cast<ssize_t>(texts.size())) {
+      std::perror("temporary file");
+      std::exit(2);
+    }
+    ::lseek(fd, 0, SEEK_SET);
+    console::Input input(fd, false);
+    for (const std::string& text : batch) {
+      float read = 0;
+      const console::Read outcome = input.number(read);
+      const float expected = std::strtof(text.c_str(), nullptr);
+      const console::Read wanted =
+          std::isinf(expected) ? console::Read::invalid : console::Read::ok;
+      if (outcome != wanted ||
+          (outcome == console::Read::ok &&
+           std::bit_cast<std::uint32_t>(read) != std::bit_cast<std::uint32_t>(expected))) {
+        report("read-long", text.substr(0, 60), "read otherwise than by strtof");
+      }
+      ++checked;
+      if (outcome != console::Read::ok) break;  // the rest of the batch is not read after it
+    }
+    ::close(fd);
+    texts.clear();
+    batch.clear();
+  };
+  int count = 20;
+  int step = 1;
+  for (const std::uint32_t bits : floats) {
+    const float value = std::bit_cast<float>(bits);
+    const double midpoint =
+        (static_cast<double>(value) +
+         (bits == kLargest ? 0x1p128 : static_cast<double>(std::bit_cast<float>(bits + 1)))) /
+        2;
+    char exact[900];
+    std::snprintf(exact, sizeof exact, "%.799e", midpoint);
+    const char* const exponent = std::strchr(exact, 'e');
+    const std::string digits(static_cast<const char*>(exact), exponent);
+    const std::string cut = digits.substr(0, static_cast<std::size_t>(count) + 1);
+    for (const std::string& mantissa : {digits, cut, cut + "1"}) {
+      for (const char* sign : {"", "-"}) {
+        batch.push_back(sign + mantissa + exponent);
+        texts += batch.back() + "\n";
+        if (std::isinf(std::strtof(batch.back().c_str(), nullptr))) readBatch();
+      }
+    }
+    if (batch.size() >= 30000) readBatch();
+    if (count == 800 || (count == 20 && step < 0)) step = -step;
+    count += step;
+  }
+  readBatch();
+  return checked;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -151,8 +231,11 @@ int main(int argc, char* argv[]) {
     checked = checkReadInts();
   } else if (what == "read-decimals") {
     checked = checkReadDecimals();
+  } else if (what == "read-long") {
+    checked = checkReadLong();
   } else {
-    std::fprintf(stderr, "usage: exhaustive-text-check ints|floats|read-ints|read-decimals\n");
+    std::fprintf(stderr,
+                 "usage: exhaustive-text-check ints|floats|read-ints|read-decimals|read-long\n");
     return 2;
   }
   std::printf("%s: %llu checked, %llu different\n", argv[1],

@@ -7,7 +7,8 @@
 // rest, a character of number text, or a text handed on that the number text would not write.
 //
 // The first byte picks the reader's buffer size (a few bytes, so that numbers cross refills,
-// or the full size), the second the sequence of reads; the rest is the text.
+// or the full size), the second the sequence of reads; the rest is the text. The first eight
+// bytes make a long decimal near the midpoint between two floats too, read both ways.
 #include <unistd.h>
 
 #include <bit>
@@ -17,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -166,6 +168,55 @@ void checkDataFile(const std::string& text, std::size_t bufferSize) {
   ::close(fd);
 }
 
+// A decimal of 20 to 800 significant digits at or beside the midpoint between a float and the
+// next one, where only exact arithmetic tells the nearest float: the bits of the float, the
+// count of digits and the way the text is made come from `data`. The midpoint's exact digits
+// are printed from its double, which holds it.
+std::string longDecimalNearAMidpoint(const std::uint8_t* data, std::size_t size) {
+  std::uint8_t bytes[8] = {};
+  std::memcpy(bytes, data, std::min(size, sizeof bytes));
+  std::uint32_t bits = 0;
+  std::memcpy(&bits, bytes, sizeof bits);
+  // Half of them among the subnormal floats and the least normal ones.
+  bits = (bytes[4] & 1) != 0 ? bits % 0x01000000 : bits % 0x7F800000;
+  const float value = std::bit_cast<float>(bits);
+  const float next = std::nextafter(value, std::numeric_limits<float>::infinity());
+  const double midpoint =
+      (static_cast<double>(value) + (std::isinf(next) ? 0x1p128 : static_cast<double>(next))) / 2;
+  char exact[900];
+  std::snprintf(exact, sizeof exact, "%.799e", midpoint);
+  std::string digits(exact, std::strchr(exact, 'e'));
+  digits.erase(1, 1);  // the point
+  int exponent = std::atoi(std::strchr(exact, 'e') + 1);
+  const std::size_t count = 20 + (bytes[5] | bytes[6] << 8) % 781;
+  switch (bytes[7] % 4) {
+    case 0:  // the midpoint, with trailing zeros up to the count
+      break;
+    case 1:  // just below it
+      digits.resize(count);
+      break;
+    case 2:  // just above it
+      digits.resize(count);
+      digits += "1";
+      break;
+    default: {  // a digit of the first `count` changed by one, up or down
+      const std::size_t at = (bytes[6] | bytes[5] << 8) % count;
+      digits.resize(count);
+      digits[at] = static_cast<char>(digits[at] == '9' ? '8' : digits[at] + 1);
+      break;
+    }
+  }
+  std::string text = (bytes[4] & 2) != 0 ? "-" : "";
+  if ((bytes[4] & 4) != 0 && exponent < 0) {  // every zero written out
+    text += "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
+  } else {
+    exponent -= (bytes[4] & 8) != 0 ? static_cast<int>(digits.size()) - 1 : 0;  // a whole number
+    if ((bytes[4] & 8) == 0) digits.insert(1, ".");
+    text += digits + "e" + std::to_string(exponent);
+  }
+  return text;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -184,6 +235,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       data[0] < 192 ? data[0] % 16 + 1 : console::Input::kDefaultBufferSize;
   const unsigned plan = data[1];
   const std::string text(reinterpret_cast<const char*>(data) + 2, size - 2);
+
+  {
+    const std::string decimal = longDecimalNearAMidpoint(data, size);
+    const int fd = pipeWith(decimal + " x");
+    console::Input input(fd, false, bufferSize);
+    std::istringstream stream(decimal + " x");
+    readBoth<float>(stream, input, decimal);
+    ::close(fd);
+  }
 
   checkDataFile<std::int32_t, 1, false>(text, bufferSize);
   checkDataFile<std::int32_t, 2, true>(text, bufferSize);

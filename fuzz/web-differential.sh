@@ -17,13 +17,27 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 # A file of N reals: decimals, exponent forms and shortest-form floats, with signs, leading
-# zeros and up to twelve digits.
+# zeros and up to twelve digits; and decimals of 20 to 800 digits at and beside the midpoints
+# between two floats (printed exactly from their doubles), among the subnormal floats, near the
+# least normal one, near the largest and anywhere.
 reals() {
   awk -v seed="$1" 'BEGIN {
     srand(seed); n = 400; print n
     for (i = 0; i < n; i++) {
       k = rand(); x = (rand() - 0.5) * 2
-      if (k < 0.3) text = sprintf("%." int(rand() * 12) "e", x * 10 ^ int(rand() * 90 - 50))
+      if (k < 0.1) {
+        r = rand()
+        if (r < 0.4) { m = int(rand() * 2 ^ 23); e = -149 }
+        else if (r < 0.6) { m = 2 ^ 23 + int(rand() * 16) - 8; e = -149 }
+        else if (r < 0.7) { m = 2 ^ 24 - 2 - int(rand() * 16); e = 104 }  # not past the largest
+        else { m = 2 ^ 23 + int(rand() * 2 ^ 23); e = int(rand() * 250) - 149 }
+        text = sprintf("%.799e", (2 * m + 1) * 2 ^ (e - 1))
+        split(text, part, "e"); digits = 20 + int(rand() * 781); r = rand()
+        if (r < 0.3) text = substr(part[1], 1, digits + 1) "e" part[2]
+        else if (r < 0.6) text = substr(part[1], 1, digits + 1) "000001e" part[2]
+        text = (rand() < 0.5 ? "-" : "") text
+      }
+      else if (k < 0.35) text = sprintf("%." int(rand() * 12) "e", x * 10 ^ int(rand() * 90 - 50))
       else if (k < 0.6) text = sprintf("%." int(rand() * 9) "f", x * 10 ^ int(rand() * 14 - 8))
       else if (k < 0.8) text = sprintf("%." int(rand() * 9 + 1) "g", x * 10 ^ int(rand() * 12 - 6))
       else text = (rand() < 0.5 ? "+" : "") substr("000", 1, int(rand() * 4)) int(rand() * 1e9) \

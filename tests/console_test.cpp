@@ -8,6 +8,9 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <sstream>
@@ -196,6 +199,60 @@ TEST(ConsoleInput, NineAndTenDigitIntsReadLikeTheStream) {
     expectSameAsStream<std::int32_t>(token);
     expectSameAsStream<std::int32_t>(std::string(token) + " 5");
     expectSameAsStream<std::int32_t>(std::string(token) + "\n");
+  }
+}
+
+// The midpoint between a float and the next one, in decimal: exactly (a double holds it, and
+// glibc prints a double's exact digits), in plain or exponent form, and cut after `digits`
+// significant digits (just below it), with a 1 a hundred places after them (just above).
+std::vector<std::string> textsNearTheMidpointAbove(float value, int digits) {
+  const float next = std::nextafter(value, std::numeric_limits<float>::infinity());
+  const double midpoint =
+      (static_cast<double>(value) + (std::isinf(next) ? 0x1p128 : static_cast<double>(next))) / 2;
+  char exact[1000];
+  std::snprintf(exact, sizeof exact, "%.799e", midpoint);
+  std::string mantissa(exact, std::strchr(exact, 'e'));
+  const std::string exponent = std::strchr(exact, 'e');
+  mantissa.erase(mantissa.find_last_not_of('0') + 1);
+  const std::string cut = mantissa.substr(0, static_cast<std::size_t>(digits) + 1);
+  const std::string above = cut + std::string(100, '0') + "1";
+  std::vector<std::string> texts = {mantissa + exponent, cut + exponent, above + exponent};
+  // The same exactly and just below in plain notation, all the zeros written out.
+  const int power = std::atoi(exponent.c_str() + 1);
+  if (power < 0) {
+    for (const std::string& m : {mantissa, cut}) {
+      texts.push_back("0." + std::string(static_cast<std::size_t>(-power - 1), '0') + m[0] +
+                      m.substr(2));
+    }
+  }
+  return texts;
+}
+
+// Decimals of 20 to 900 significant digits at and beside the midpoints between floats, where
+// only exact arithmetic tells which float is nearest: at the subnormal floats and the least
+// normal ones, at the largest float (past whose midpoint a number is too large), and at random
+// floats.
+TEST(ConsoleInput, LongFloatsNearMidpointsReadLikeTheStream) {
+  std::vector<float> values = {0.0F,
+                               std::numeric_limits<float>::denorm_min(),
+                               2 * std::numeric_limits<float>::denorm_min(),
+                               std::nextafter(std::numeric_limits<float>::min(), 0.0F),
+                               std::numeric_limits<float>::min(),
+                               std::nextafter(std::numeric_limits<float>::min(), 1.0F),
+                               1.0F,
+                               0.1F,
+                               16777216.0F,
+                               std::nextafter(std::numeric_limits<float>::max(), 0.0F),
+                               std::numeric_limits<float>::max()};
+  std::mt19937 random(28);
+  std::uniform_int_distribution<std::uint32_t> bits(0, 0x7F7FFFFF);
+  for (int i = 0; i < 30; ++i) values.push_back(std::bit_cast<float>(bits(random)));
+  std::uniform_int_distribution<int> digits(20, 800);
+  for (const float value : values) {
+    for (const std::string& text : textsNearTheMidpointAbove(value, digits(random))) {
+      expectSameAsStream<float>(text);
+      expectSameAsStream<float>("-" + text);
+    }
   }
 }
 

@@ -103,6 +103,30 @@ const Case kCases[] = {
      fileEcho({"-0.1", "-123.457", "-12.25", "-1.23457e+06", "3.40282e+38"}) + warmest(1, "-0.1"),
      0,
      {{"d.txt", "5 -0.1 -123.4567 -12.25e0 -1234567 3.4028234e38"}}},
+    // An echo copies a number's text where it is what the program writes for the value, and
+    // writes the value otherwise: below 1e-4 with an exponent, without a plus sign, leading or
+    // trailing zeros, or a minus sign on zero, and with six significant digits.
+    {"EchoCopiesOnlyTheTextThatTheProgramWrites",
+     "f d.txt n",
+     fileEcho({"5e-05", "-5e-05", "0.0001", "-0.0001", "0.0001", "1e-05", "9.9e-05", "0", "0", "0",
+               "0.5", "-0.25", "0.25", "999999", "1e+06", "1.23457e+06"}) +
+         warmest(2, "-5e-05"),
+     0,
+     {{"d.txt",
+       "16 0.00005 -0.00005 0.0001 -0.0001 0.00010 0.00001 0.000099 0.0 -0.0 -0 0.5 -000.25 "
+       "+0.25 999999 1000000 1234567"}}},
+    // Long decimals near the least floats, rounded to the nearest float as on Linux: a tie
+    // between 0 and the least subnormal float goes to the float, and 1.5 times it to twice it.
+    {"LongDecimalJustAboveHalfTheLeastFloat", "B 1 -7.006492321624085354618647916449581e-46 n",
+     keyboardRun(1, warmest(1, "-1.4013e-45"))},
+    {"LongDecimalAtATieBetweenSubnormals", "b 1 -2.10194769648722560638559437493487420e-45 n",
+     keyboardRun(1, warmest(1, "-2.8026e-45"))},
+    {"LongDecimalsNearTheLeastFloatsInAFile",
+     "f d.txt n",
+     fileEcho({"-1.4013e-45", "-2.8026e-45"}) + warmest(1, "-1.4013e-45"),
+     0,
+     {{"d.txt",
+       "2 -7.006492321624085354618647916449581e-46 -2.10194769648722560638559437493487420e-45"}}},
     {"KeyboardDayLimit", keyboardDays(365), keyboardRun(365, warmest(1, "-1"))},
     {"FileOfThousandDays",
      "f d.txt n",
@@ -171,6 +195,22 @@ TEST_P(FrostDays, Transcript) {
 }
 
 INSTANTIATE_TEST_SUITE_P(, FrostDays, testing::ValuesIn(kCases), harness::caseName);
+
+// Echo lines of the longest number text of a float cross the end of the output buffer again
+// and again: each line must be written whole where it falls.
+TEST(FrostDaysConsole, LongEchoLinesAcrossTheOutputBuffer) {
+  const std::vector<std::string> days(300000, "-3.40282e+38");
+  std::string data = std::to_string(days.size());
+  for (const std::string& day : days) data += " " + day;
+  const harness::Result result = harness::run(kProgram, "f d.txt n", {.files = {{"d.txt", data}}});
+  ASSERT_FALSE(result.timedOut);
+  EXPECT_EQ(result.signal, 0);
+  EXPECT_TRUE(result.out ==
+              fileEcho(days) + warmest(300000, "-3.40282e+38"))  // not printed: megabytes
+      << result.out.size() << " bytes, ending "
+      << result.out.substr(result.out.size() > 200 ? result.out.size() - 200 : 0);
+  EXPECT_EQ(result.status, 0);
+}
 
 TEST(FrostDaysConsole, EveryPromptIsShownBeforeTheProgramWaits) {
   const harness::Result result = harness::converse(kProgram, {

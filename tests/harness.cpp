@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -182,6 +183,7 @@ class Process {
       ::signal(SIGPIPE, SIG_DFL);  // as a shell starts a program, not as the runner ignores it
       ::dup2(in[0], STDIN_FILENO);
       ::dup2(options.outputToDevFull ? devFull : out[1], STDOUT_FILENO);
+      if (options.outputClosed) ::close(STDOUT_FILENO);
       ::dup2(options.errorToTerminal ? errorTerminal : err[1], STDERR_FILENO);
       if (::chdir(folder.c_str()) != 0) ::_exit(126);
       if (options.addressSpaceLimit != 0) {
@@ -278,6 +280,21 @@ class Process {
     return result();
   }
 
+  // Waits until the program has filled its output pipe and waits to write more, then stops and
+  // continues it: the write that it waits in returns what it has written so far.
+  void stopWhileOutputIsFull() {
+    const int capacity = ::fcntl(out_, F_GETPIPE_SZ);
+    int held = 0;
+    while (millisecondsLeft() > 0 && !reaped_ &&
+           (::ioctl(out_, FIONREAD, &held) != 0 || held < capacity)) {
+      ::usleep(10000);
+    }
+    ::usleep(100000);  // into the write that waits
+    ::kill(pid_, SIGSTOP);
+    ::usleep(100000);
+    ::kill(pid_, SIGCONT);
+  }
+
   // Notes in the result if the program ends within half a second.
   void expectWaiting() {
     pollfd exit{exit_, POLLIN, 0};
@@ -366,6 +383,7 @@ Result run(const std::string& program, const std::string& input, const Options& 
   if (!process.pump(input, true, [](const std::string&) { return true; })) {
     return process.timedOut();
   }
+  if (options.stoppedWhileOutputIsFull) process.stopWhileOutputIsFull();
   return process.finish();
 }
 

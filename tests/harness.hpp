@@ -40,6 +40,11 @@ struct Options {
                        // for the runner's own
   int timeoutSeconds = 30;
   std::vector<std::string> arguments;  // given to the program after its name
+  // No standard output at all, as `>&-` in a shell leaves it.
+  bool outputClosed = false;
+  // Once its output pipe is full, the program is stopped and continued (SIGSTOP, SIGCONT), as
+  // Ctrl+Z and fg do to a program that writes into a pager.
+  bool stoppedWhileOutputIsFull = false;
 };
 
 struct Result {
@@ -138,18 +143,18 @@ constexpr Capability kStartFromShell = {kRunner == Runner::kNative || kRunner ==
                                             ? "the emulator would run the shell too"
                                             : "node would run the shell too"};
 
-// A data file anywhere on the machine, named from the root: a WebAssembly program sees no folder
-// of the machine but its working folder.
-constexpr Capability kFilesOutsideTheWorkingFolder = {
-    kRunner != Runner::kNode,
-    "a WebAssembly program sees no folder of the machine but its working folder"};
-
 // A named pipe as a data file.
-constexpr Capability kNamedPipes = {
-    kRunner != Runner::kWine && kRunner != Runner::kNode,
-    kRunner == Runner::kWine
-        ? "Windows has no named pipes in its folders"
-        : "a WebAssembly program sees no folder of the machine but its working folder"};
+constexpr Capability kNamedPipes = {kRunner != Runner::kWine,
+                                    "Windows has no named pipes in its folders"};
+
+// Arguments and file names that are bytes, whatever they hold.
+constexpr Capability kNamesAsBytes = {
+    kRunner != Runner::kWine,
+    "Windows hands a program its arguments as text and names files in UTF-16"};
+
+// A name with "." and ".." resolved part by part, as POSIX does: "d/.." fails where d is a file.
+constexpr Capability kDotsPartByPart = {kRunner != Runner::kWine,
+                                        "Windows takes \".\" and \"..\" out of a name first"};
 
 // A folder as standard input, whose reads fail.
 constexpr Capability kFolderAsInput = {kRunner != Runner::kWine,

@@ -7,6 +7,7 @@
 #include <ostream>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "harness.hpp"
@@ -19,7 +20,7 @@ const std::string kPrograms[] = {"complex-array", "race-ledger", "frost-days", "
 // the guide beside the programs.
 std::string manual(const std::string& name) {
   return harness::kWindows ? "Reszletes leiras: OLVASSEL.txt, a program mappajaban\n"
-                             : "Reszletes leiras: man " + name + "\n";
+                           : "Reszletes leiras: man " + name + "\n";
 }
 
 // Each program's whole `--help`, as a user reads it.
@@ -204,6 +205,30 @@ TEST_P(CommandLineToAFullDisk, HelpReportsTheWriteError) {
 }
 
 INSTANTIATE_TEST_SUITE_P(, CommandLineToAFullDisk, testing::ValuesIn(kPrograms), programName);
+
+// With no standard output at all (`prog --version >&-`), neither the answer nor a dialogue can be
+// written: a write error like any other.
+TEST_P(CommandLineToAFullDisk, NoStandardOutputIsAWriteError) {
+  for (const auto& [input, arguments] :
+       {std::pair<std::string, std::vector<std::string>>{"", {"--version"}},
+        {"B\n1\n2\nn\n", {}}}) {
+    const harness::Result result = harness::run(harness::program(GetParam()), input,
+                                                {.arguments = arguments, .outputClosed = true});
+    EXPECT_EQ(result.signal, 0);
+    EXPECT_EQ(result.err, "HIBA: A kimenet nem irhato!\n");
+    EXPECT_EQ(result.status, 1);
+  }
+}
+
+// An argument is bytes: one that is not UTF-8 is named in the refusal as it was given.
+TEST(CommandLineBytes, ArgumentThatIsNotUtf8) {
+  SKIP_UNLESS(harness::kNamesAsBytes);
+  const harness::Result result =
+      harness::run(harness::program("frost-days"), "", {.arguments = {"--h\xF5\xFF"}});
+  EXPECT_EQ(result.err,
+            "frost-days: ismeretlen argumentum: '--h\xF5\xFF' (segitseg: frost-days --help)\n");
+  EXPECT_EQ(result.status, 2);
+}
 
 // So is an answer into a pipe whose reader has gone (`prog --help | true`): the program must not
 // die of the signal that a closed pipe sends, with nothing said.

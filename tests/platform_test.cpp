@@ -243,7 +243,6 @@ TEST(FileNames, PathWithTheSeparatorOfThePlatform) {
 
 // A data file outside the working folder, named from the root: "C:\..." on Windows.
 TEST(FileNames, AbsolutePath) {
-  SKIP_UNLESS(harness::kFilesOutsideTheWorkingFolder);
 #if defined(WINE_PREFIX)
   const fs::path drive = fs::path(WINE_PREFIX) / "drive_c";  // C: under Wine
 #else
@@ -257,6 +256,58 @@ TEST(FileNames, AbsolutePath) {
                                              : (folder / "d.txt").string();
   const harness::Result result = harness::run(kFrostDays, "f " + name + " n");
   fs::remove_all(folder);
+  EXPECT_TRUE(result.out.find(kEcho) != std::string::npos) << result.out;
+  EXPECT_EQ(result.status, 0);
+}
+
+// A name is resolved a part at a time, each part before a slash a folder that is there: a file
+// with a slash after it, "." or ".." after a file or a missing folder, name no file.
+struct ResolvedName {
+  std::string name;
+  std::string answer;
+  bool opens;
+};
+
+void PrintTo(const ResolvedName& row, std::ostream* os) {
+  *os << row.name;
+}
+
+const ResolvedName kResolvedNames[] = {
+    {"SlashAfterAFile", "d/", false},           {"DotAfterAFile", "d/.", false},
+    {"DotDotAfterAFile", "x/../d", false},      {"DotDotAfterAMissingFolder", "nincs/../d", false},
+    {"DotDotAfterAFolder", "mappa/../d", true}, {"DotAfterAFolder", "mappa/./../d", true},
+};
+
+class FileNamesResolvedPartByPart : public testing::TestWithParam<ResolvedName> {};
+
+TEST_P(FileNamesResolvedPartByPart, Transcript) {
+  SKIP_UNLESS(harness::kDotsPartByPart);
+  const ResolvedName& row = GetParam();
+  const harness::Result result =
+      harness::run(kFrostDays, "f " + row.answer + " n",
+                   {.files = {{"d", kData}, {"x", kData}}, .folders = {"mappa"}});
+  ASSERT_FALSE(result.timedOut) << result.out;
+  if (row.opens) {
+    EXPECT_TRUE(result.out.find(kEcho) != std::string::npos) << result.out;
+    EXPECT_EQ(result.status, 0);
+  } else {
+    EXPECT_TRUE(result.out.ends_with("Fajlnev: A megadott fajlt nem talalom!\n")) << result.out;
+    EXPECT_EQ(result.status, 1);
+  }
+}
+
+std::string resolvedName(const testing::TestParamInfo<ResolvedName>& info) {
+  return info.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(, FileNamesResolvedPartByPart, testing::ValuesIn(kResolvedNames),
+                         resolvedName);
+
+// A name is bytes: one that is not UTF-8 opens the file of that name.
+TEST(FileNames, NameThatIsNotUtf8) {
+  SKIP_UNLESS(harness::kNamesAsBytes);
+  const harness::Result result =
+      harness::run(kFrostDays, "f h\xF5\xFF.txt n", {.files = {{"h\xF5\xFF.txt", kData}}});
   EXPECT_TRUE(result.out.find(kEcho) != std::string::npos) << result.out;
   EXPECT_EQ(result.status, 0);
 }

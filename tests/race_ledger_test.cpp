@@ -219,6 +219,38 @@ TEST(RaceLedgerConsole, EchoLongerThanTheOutputBuffer) {
   EXPECT_EQ(result.status, 0);
 }
 
+// Long echo lines, of the longest whole number, cross the end of the output buffer again and
+// again: each line must be written whole where it falls.
+TEST(RaceLedgerConsole, LongEchoLinesAcrossTheOutputBuffer) {
+  const int count = 200000;
+  const std::vector<long long> weeks(count, -2147483648);
+  const harness::Result result =
+      harness::run(kProgram, "f d.txt n", {.files = {{"d.txt", numbers(count, "-2147483648")}}});
+  ASSERT_FALSE(result.timedOut);
+  EXPECT_EQ(result.signal, 0);
+  EXPECT_TRUE(result.out == fileRun(weeks, 1, -2147483648))  // not printed: megabytes
+      << result.out.size() << " bytes, ending "
+      << result.out.substr(result.out.size() > 200 ? result.out.size() - 200 : 0);
+  EXPECT_EQ(result.status, 0);
+}
+
+// A program stopped and continued while it waits to write into a full pipe (a pager, with
+// Ctrl+Z and fg) finds its write cut short: it writes the rest after what was written.
+TEST(RaceLedgerConsole, WriteCutShortGoesOnWhereItStopped) {
+  const int count = 200000;
+  const std::vector<long long> weeks(count, -2147483648);
+  const harness::Result result = harness::run(
+      kProgram, "f d.txt n",
+      {.files = {{"d.txt", numbers(count, "-2147483648")}}, .stoppedWhileOutputIsFull = true});
+  ASSERT_FALSE(result.timedOut);
+  EXPECT_EQ(result.signal, 0);
+  EXPECT_TRUE(result.out == fileRun(weeks, 1, -2147483648))  // not printed: megabytes
+      << result.out.size() << " bytes, ending "
+      << result.out.substr(result.out.size() > 200 ? result.out.size() - 200 : 0);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.status, 0);
+}
+
 TEST(RaceLedgerConsole, MemoryFollowsTheWeeksRead) {
   SKIP_UNLESS(harness::kLimitAddressSpace);
   const harness::Result result =
