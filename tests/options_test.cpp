@@ -15,11 +15,14 @@ namespace {
 
 const std::string kPrograms[] = {"complex-array", "race-ledger", "frost-days", "prime-test"};
 
-// Where `--help` points for the whole manual: the man page, or on Windows, which has no `man`,
-// the guide beside the programs.
+// Where `--help` points for the whole manual: the man page; on Windows, which has no `man`, the
+// guide beside the programs; on the web, where no man page is, the page and the README.
 std::string manual(const std::string& name) {
-  return harness::kUnderWine ? "Reszletes leiras: OLVASSEL.txt, a program mappajaban\n"
-                             : "Reszletes leiras: man " + name + "\n";
+  if (harness::kUnderWine) return "Reszletes leiras: OLVASSEL.txt, a program mappajaban\n";
+  if (harness::kUnderNode) {
+    return "Reszletes leiras: az index.html oldal es a README.md, a program mappajaban\n";
+  }
+  return "Reszletes leiras: man " + name + "\n";
 }
 
 // Each program's whole `--help`, as a user reads it.
