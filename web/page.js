@@ -379,16 +379,8 @@
       chooser.value = '';
     });
   });
-  // The file chooser is reached from the keyboard through its label.
-  const chooseLabel = document.getElementById('choose-label');
-  chooseLabel.tabIndex = 0;
-  chooseLabel.setAttribute('role', 'button');
-  chooseLabel.addEventListener('keydown', (event) => {
-    if (event.key === 'Enter' || event.key === ' ') {
-      event.preventDefault();
-      chooser.click();
-    }
-  });
+  // The file chooser itself is hidden: its button opens it.
+  document.getElementById('choose-button').addEventListener('click', () => chooser.click());
   screenReader.addEventListener('change', () => {
     for (const session of sessions.values()) {
       session.term.options.screenReaderMode = screenReader.checked;
