@@ -333,7 +333,11 @@
       else link.removeAttribute('aria-current');
     }
     for (const session of sessions.values()) session.panel.hidden = session.program !== program;
-    title.textContent = programs[program] + ' (' + program + ')';
+    // The program's own name is never broken at its hyphen.
+    const name = document.createElement('span');
+    name.className = 'program-name';
+    name.textContent = '(' + program + ')';
+    title.replaceChildren(programs[program] + ' ', name);
     document.title = programs[program] + ' – Adatfeldolgozási gyakorlatok';
     let session = sessions.get(program);
     if (!session) {

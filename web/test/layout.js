@@ -76,7 +76,27 @@ async function layoutShift(browser, url, program) {
   }
 }
 
-// Each word of each program's name and description on one line, at phone and desktop widths.
+// The words of the programs' names and descriptions, and of the title (with the program's name
+// as typed, "race-ledger"), that a line break cuts or that stick out of their box.
+function wordsBroken() {
+  const found = [];
+  for (const box of document.querySelectorAll('#programs a, #program-title')) {
+    const right = box.getBoundingClientRect().right;
+    const walker = document.createTreeWalker(box, NodeFilter.SHOW_TEXT);
+    for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+      for (const word of node.data.matchAll(/\S+/g)) {
+        const range = document.createRange();
+        range.setStart(node, word.index);
+        range.setEnd(node, word.index + word[0].length);
+        const rects = range.getClientRects();
+        if (rects.length !== 1 || rects[0].right > right + 0.5) found.push(word[0]);
+      }
+    }
+  }
+  return found;
+}
+
+// Every program's title and the programs' names at phone and desktop widths.
 async function names(browser, url) {
   for (const width of [320, 360, 390, 412, 768, 1280]) {
     const what = `programs' names at ${width} pixels`;
@@ -84,25 +104,15 @@ async function names(browser, url) {
       hasTouch: width < 768, deviceScaleFactor: 2 });
     try {
       await page.goto(url);
-      const broken = await page.evaluate(() => {
-        const found = [];
-        for (const link of document.querySelectorAll('#programs a')) {
-          const walker = document.createTreeWalker(link, NodeFilter.SHOW_TEXT);
-          for (let node = walker.nextNode(); node; node = walker.nextNode()) {
-            for (const word of node.data.matchAll(/\S+/g)) {
-              const range = document.createRange();
-              range.setStart(node, word.index);
-              range.setEnd(node, word.index + word[0].length);
-              const rects = range.getClientRects();
-              const right = link.getBoundingClientRect().right;
-              if (rects.length !== 1 || rects[0].right > right + 0.5) found.push(word[0]);
-            }
-          }
-        }
-        return found;
-      });
-      if (broken.length > 0) {
-        fail(what + ': broken inside or out of its box: ' + broken.join(', '));
+      const broken = new Set();
+      for (const program of programs) {
+        await page.evaluate((name) => { location.hash = name; }, program);
+        await page.waitForFunction((name) => document.getElementById('program-title')
+          .textContent.includes('(' + name + ')'), patience, program);
+        for (const word of await page.evaluate(wordsBroken)) broken.add(word);
+      }
+      if (broken.size > 0) {
+        fail(what + ': broken inside or out of its box: ' + [...broken].join(', '));
         await page.screenshot({ path: path.join(out, `failed-names-${width}.png`) });
       } else console.log('ok   ' + what);
     } catch (error) {
