@@ -83,8 +83,8 @@ const restartQuestion = { 'complex-array': 'Ujrainditas (I/N):', 'race-ledger': 
         await page.close();
       }
       const prompt = median(firstPrompt);
-      over ||= prompt > 1000;
-      console.log(`${program}: first prompt ${prompt} ms (budget 1000 ms)`);
+      over ||= prompt > 500;
+      console.log(`${program}: first prompt ${prompt} ms (budget 500 ms)`);
       if (!(program in restartQuestion)) continue;
 
       const file = path.join(folder, 'adatok.txt');
