@@ -59,7 +59,13 @@ async function run(page, program, lines, ending) {
 }
 
 const cacheNames = (page) => page.evaluate(() => caches.keys());
-const workerReady = (page) => page.evaluate(() => navigator.serviceWorker.ready.then(() => true));
+// Waits until the page's service worker is active; throws if none comes.
+async function workerReady(page) {
+  const ready = await page.evaluate((timeout) => Promise.race([
+    navigator.serviceWorker.ready.then(() => true),
+    new Promise((resolve) => setTimeout(() => resolve(false), timeout))]), patience.timeout);
+  if (!ready) throw new Error('no service worker became active');
+}
 
 // One visit, then offline: the browser's network emulation off and the server closed.
 async function offline(browser, url, server) {
