@@ -1,7 +1,9 @@
 // The web page's budgets, measured in headless Chromium with the page opened from disk: the
 // whole site's size, the time from opening the page to the first prompt on the screen, and the
 // time of a 100,000-entry data file of each program that reads files, from the Enter after its
-// name to the restart question on the screen.
+// name to the restart question on the screen. Then the audits of the page served from
+// 127.0.0.1: Lighthouse's scores in its desktop and its mobile emulation, and whether Chromium
+// can install the page.
 //
 //   node bench/web.js [BUILD_DIR]      (default build/web; its site/ and its npm packages)
 //
@@ -11,7 +13,9 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const { createRequire } = require('module');
+const { pathToFileURL } = require('url');
 const { launchChromium } = require('../web/test/chromium');
+const { serve } = require('../web/test/server');
 
 const build = path.resolve(process.argv[2] || 'build/web');
 const site = path.join(build, 'site');
@@ -79,8 +83,8 @@ const restartQuestion = { 'complex-array': 'Ujrainditas (I/N):', 'race-ledger': 
         await page.close();
       }
       const prompt = median(firstPrompt);
-      over ||= prompt > 1000;
-      console.log(`${program}: first prompt ${prompt} ms (budget 1000 ms)`);
+      over ||= prompt > 500;
+      console.log(`${program}: first prompt ${prompt} ms (budget 500 ms)`);
       if (!(program in restartQuestion)) continue;
 
       const file = path.join(folder, 'adatok.txt');
@@ -114,5 +118,65 @@ const restartQuestion = { 'complex-array': 'Ujrainditas (I/N):', 'race-ledger': 
     fs.rmSync(folder, { recursive: true, force: true });
   }
   over ||= bytes > 2000000;
+  over = (await audits()) || over;
   process.exit(over ? 1 : 0);
 })();
+
+// Lighthouse (the version pinned with the page's packages) over the site served on 127.0.0.1,
+// in its desktop and its mobile emulation (a mid-range phone on a slow mobile network, with a
+// processor 4 times slower): the four scores, the figures behind the performance score, and
+// the audits that cost points. Then whether Chromium offers to install the page, once its
+// service worker runs. True when a budget is missed: 100 in accessibility, best practices and
+// SEO, 90 in mobile performance, and installable.
+async function audits() {
+  const modules = path.join(build, 'web/npm/node_modules/lighthouse/core');
+  const { default: lighthouse } = await import(pathToFileURL(path.join(modules, 'index.js')));
+  const { default: desktop } = await import(pathToFileURL(path.join(modules, 'config/desktop-config.js')));
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'bench-audits-'));
+  const server = await serve(site);
+  const browser = await launchChromium(puppeteer, folder);
+  const url = `http://127.0.0.1:${server.address().port}/index.html`;
+  let over = false;
+  try {
+    const port = Number(new URL(browser.wsEndpoint()).port);
+    for (const [form, config] of [['desktop', desktop], ['mobile', undefined]]) {
+      const { lhr } = await lighthouse(url, { port, logLevel: 'error', output: 'json',
+        onlyCategories: ['performance', 'accessibility', 'best-practices', 'seo'] }, config);
+      const score = (category) => Math.round(lhr.categories[category].score * 100);
+      const figure = (audit) => lhr.audits[audit].displayValue;
+      console.log(`lighthouse ${form}: performance ${score('performance')}, accessibility ` +
+        `${score('accessibility')}, best practices ${score('best-practices')}, seo ${score('seo')}` +
+        ` (first paint ${figure('first-contentful-paint')}, largest paint ` +
+        `${figure('largest-contentful-paint')}, blocking ${figure('total-blocking-time')}, ` +
+        `layout shift ${figure('cumulative-layout-shift')}, speed index ${figure('speed-index')})`);
+      for (const category of Object.values(lhr.categories)) {
+        for (const ref of category.auditRefs) {
+          const audit = lhr.audits[ref.id];
+          if (ref.weight > 0 && audit.score !== null && audit.score < 1) {
+            console.log(`  ${category.id}: ${ref.id} ${audit.score}` +
+              (audit.displayValue ? ` (${audit.displayValue})` : ''));
+          }
+        }
+      }
+      over ||= ['accessibility', 'best-practices', 'seo'].some((category) => score(category) < 100);
+      if (form === 'mobile') over ||= score('performance') < 90;
+    }
+
+    const page = await browser.newPage();
+    await page.goto(url);
+    const worker = await page.evaluate(() => 'serviceWorker' in navigator &&
+      Promise.race([navigator.serviceWorker.ready.then(() => true),
+        new Promise((resolve) => setTimeout(() => resolve(false), 10000))]));
+    const session = await page.createCDPSession();
+    const { installabilityErrors } = await session.send('Page.getInstallabilityErrors');
+    const errors = installabilityErrors.map((error) => error.errorId);
+    console.log(`installable: ${errors.length === 0 ? 'yes' : 'no (' + errors.join(', ') + ')'}` +
+      `, service worker ${worker ? 'running' : 'missing'}`);
+    over ||= errors.length > 0 || !worker;
+  } finally {
+    await browser.close();
+    server.close();
+    fs.rmSync(folder, { recursive: true, force: true });
+  }
+  return over;
+}

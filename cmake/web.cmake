@@ -10,6 +10,18 @@ set(WEB_SCRIPTS ${PROJECT_SOURCE_DIR}/common/platform-web.js
                 ${PROJECT_SOURCE_DIR}/common/platform-web-pre.js
                 ${PROJECT_SOURCE_DIR}/common/platform-web-node.js)
 target_compile_options(console PUBLIC -fexceptions)
+
+# emscripten's link runs JavaScript passes in node that load Debian's acorn module, which node
+# finds only through NODE_PATH. Every link is run with it set, so that this folder builds with
+# `cmake --build` or `make` alone, from any shell or IDE.
+find_path(EMSCRIPTEN_NODE_MODULES acorn/package.json PATHS ENV NODE_PATH /usr/share/nodejs
+          NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
+if(NOT EMSCRIPTEN_NODE_MODULES)
+  message(FATAL_ERROR "emscripten needs node's acorn module, found neither in NODE_PATH nor in "
+                      "/usr/share/nodejs: install Debian's package node-acorn.")
+endif()
+set_property(TARGET ${PROGRAMS} PROPERTY CXX_LINKER_LAUNCHER
+             ${CMAKE_COMMAND} -E env NODE_PATH=${EMSCRIPTEN_NODE_MODULES})
 foreach(program IN LISTS PROGRAMS)
   # complex-array: createComplexArray
   string(REPLACE "-" ";" words ${program})

@@ -29,12 +29,8 @@ void writeHelp(const About& about) {
          "  1  hiba, a hibauzenet utan\n"
          "  2  ismeretlen argumentum\n"
          "\n"
-         "Reszletes leiras: ";
-  if (platform::hasManPages()) {
-    out << "man " << about.name << '\n';
-  } else {
-    out << "OLVASSEL.txt, a program mappajaban\n";
-  }
+         "Reszletes leiras: "
+      << platform::whereDescribed(about.name) << '\n';
 }
 
 void writeVersion(const About& about) {

@@ -49,8 +49,8 @@ bool consoleOfItsOwn() {
   return false;
 }
 
-bool hasManPages() {
-  return true;
+std::string whereDescribed(std::string_view program) {
+  return "man " + std::string(program);
 }
 
 }  // namespace platform

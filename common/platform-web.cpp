@@ -42,9 +42,9 @@ bool consoleOfItsOwn() {
   return false;
 }
 
-bool hasManPages() {
-  // The programs are the same as on Linux, where the pages are installed, and say the same.
-  return true;
+std::string whereDescribed(std::string_view) {
+  // The site holds no man pages: its page explains the programs, and its zip has the README.
+  return "az index.html oldal es a README.md, a program mappajaban";
 }
 
 }  // namespace platform

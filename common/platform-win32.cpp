@@ -161,8 +161,9 @@ bool consoleOfItsOwn() {
          GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) != 0;
 }
 
-bool hasManPages() {
-  return false;
+std::string whereDescribed(std::string_view) {
+  // Windows has no `man`: the guide comes in the zip.
+  return "OLVASSEL.txt, a program mappajaban";
 }
 
 }  // namespace platform

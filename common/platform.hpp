@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -32,8 +34,9 @@ void close(int fd);
 // console (a pipe or a file), and always where a terminal outlives the programs it runs.
 bool consoleOfItsOwn();
 
-// Whether the programs' manuals are read with `man`, as on Linux. Where they are not (Windows),
-// the manual is the guide OLVASSEL.txt beside the programs.
-bool hasManPages();
+// Where the whole description of `program` is, as the last line of its `--help` names it: its
+// man page on Linux, the guide OLVASSEL.txt beside the programs on Windows, the web page and the
+// README beside the programs of the web page.
+std::string whereDescribed(std::string_view program);
 
 }  // namespace platform

@@ -177,6 +177,15 @@ constexpr bool kWindows = kRunner == Runner::kWine;  // CR LF line ends, backsla
 constexpr const char* kEndKey = kWindows ? "\x1a\r" : "\x04";  // at the start of a line
 constexpr const char* kSeparator = kWindows ? "\\" : "/";
 
+// Where the whole description of `program` is, as its `--help` names it: the man page; on
+// Windows, which has no `man`, the guide beside the programs; on the web, where no man page is,
+// the page and the README.
+inline std::string whereDescribed(const std::string& program) {
+  if (kWindows) return "OLVASSEL.txt, a program mappajaban";
+  if (kRunner == Runner::kNode) return "az index.html oldal es a README.md, a program mappajaban";
+  return "man " + program;
+}
+
 // A console window opened for one program alone, as a double click opens it, closes the moment
 // the program ends. Wine counts a program started straight in a terminal as the only process on
 // its console, so the Windows programs there keep their last words on the screen until Enter is

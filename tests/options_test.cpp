@@ -16,11 +16,9 @@ namespace {
 
 const std::string kPrograms[] = {"complex-array", "race-ledger", "frost-days", "prime-test"};
 
-// Where `--help` points for the whole manual: the man page, or on Windows, which has no `man`,
-// the guide beside the programs.
+// Where `--help` points for the whole manual, as a user of the platform reads it.
 std::string manual(const std::string& name) {
-  return harness::kWindows ? "Reszletes leiras: OLVASSEL.txt, a program mappajaban\n"
-                           : "Reszletes leiras: man " + name + "\n";
+  return "Reszletes leiras: " + harness::whereDescribed(name) + "\n";
 }
 
 // Each program's whole `--help`, as a user reads it.

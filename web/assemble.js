@@ -1,6 +1,7 @@
-// Assembles the page's part of the site: the page, xterm.js and xterm-pty from node_modules,
-// and examples.js, which carries the example data files (a page opened from disk may not
-// fetch them).
+// Assembles the page's part of the site: the page, its manifest and icons, the script that
+// registers the service worker (sw.js, written later by service-worker.js), xterm.js and
+// xterm-pty from node_modules, and examples.js, which carries the example data files (a page
+// opened from disk may not fetch them).
 //
 //   node assemble.js SITE_DIR NODE_MODULES_DIR EXAMPLES_DIR
 'use strict';
@@ -20,6 +21,11 @@ function copy(from, name) {
 copy(path.join(__dirname, 'index.html'), 'index.html');
 copy(path.join(__dirname, 'page.js'), 'page.js');
 copy(path.join(__dirname, 'page.css'), 'page.css');
+copy(path.join(__dirname, 'register.js'), 'register.js');
+copy(path.join(__dirname, 'manifest.json'), 'manifest.json');
+for (const size of [192, 512]) {
+  fs.writeFileSync(path.join(site, `icon-${size}.png`), require('./icon').png(size));
+}
 copy(path.join(modules, '@xterm/xterm/lib/xterm.js'), 'xterm.js');
 copy(path.join(modules, '@xterm/xterm/css/xterm.css'), 'xterm.css');
 copy(path.join(modules, '@xterm/xterm/LICENSE'), 'xterm.LICENSE.txt');

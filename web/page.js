@@ -333,7 +333,11 @@
       else link.removeAttribute('aria-current');
     }
     for (const session of sessions.values()) session.panel.hidden = session.program !== program;
-    title.textContent = programs[program] + ' (' + program + ')';
+    // The program's own name is never broken at its hyphen.
+    const name = document.createElement('span');
+    name.className = 'program-name';
+    name.textContent = '(' + program + ')';
+    title.replaceChildren(programs[program] + ' ', name);
     document.title = programs[program] + ' – Adatfeldolgozási gyakorlatok';
     let session = sessions.get(program);
     if (!session) {
@@ -379,16 +383,8 @@
       chooser.value = '';
     });
   });
-  // The file chooser is reached from the keyboard through its label.
-  const chooseLabel = document.getElementById('choose-label');
-  chooseLabel.tabIndex = 0;
-  chooseLabel.setAttribute('role', 'button');
-  chooseLabel.addEventListener('keydown', (event) => {
-    if (event.key === 'Enter' || event.key === ' ') {
-      event.preventDefault();
-      chooser.click();
-    }
-  });
+  // The file chooser itself is hidden: its button opens it.
+  document.getElementById('choose-button').addEventListener('click', () => chooser.click());
   screenReader.addEventListener('change', () => {
     for (const session of sessions.values()) {
       session.term.options.screenReaderMode = screenReader.checked;

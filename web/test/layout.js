@@ -1,0 +1,147 @@
+// The page's layout as it loads and at every width: it does not jump while it loads (the
+// cumulative layout shift of a first visit from a phone on a slow mobile network, with a
+// processor 4 times slower, stays below 0.1, as Lighthouse's mobile emulation measures it), and
+// the programs' names break between their words, never inside one.
+//
+//   node layout.js SITE_DIR OUT_DIR   (puppeteer-core found through NODE_PATH)
+'use strict';
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+const puppeteer = require('puppeteer-core');
+const { launchChromium } = require('./chromium');
+const { serve } = require('./server');
+
+const [site, out] = process.argv.slice(2).map((dir) => dir && path.resolve(dir));
+if (!out) {
+  console.error('usage: node layout.js SITE_DIR OUT_DIR');
+  process.exit(2);
+}
+const programs = ['complex-array', 'race-ledger', 'frost-days', 'prime-test'];
+const phone = { width: 412, height: 823, deviceScaleFactor: 1.75, isMobile: true, hasTouch: true };
+// Lighthouse's slow mobile network: 150 ms round trips, 1.6 Mbit/s down, 750 kbit/s up.
+const slowNetwork = { offline: false, latency: 150, download: 1.6e6 / 8, upload: 0.75e6 / 8 };
+const patience = { timeout: 60000, polling: 50 };
+let failures = 0;
+
+function fail(what, detail) {
+  ++failures;
+  console.log('FAIL ' + what + (detail ? '\n' + detail : ''));
+}
+
+async function open(browser, what, viewport) {
+  const page = await browser.newPage();
+  await page.setViewport(viewport);
+  page.on('pageerror', (error) => fail(what + ': uncaught error on the page', '  ' + error.message));
+  page.on('console', (message) => {
+    if (message.type() === 'error' || message.type() === 'warn') {
+      fail(what + ': console ' + message.type(), '  ' + message.text());
+    }
+  });
+  return page;
+}
+
+// The shifts from the start of loading until a second after the first prompt is on the screen.
+async function layoutShift(browser, url, program) {
+  const what = `layout shift of a first visit on a phone, ${program}`;
+  const page = await open(browser, what, phone);
+  try {
+    await page.emulateNetworkConditions(slowNetwork);
+    await page.emulateCPUThrottling(4);
+    await page.evaluateOnNewDocument(() => {
+      window.layoutShifts = [];
+      new PerformanceObserver((list) => {
+        for (const shift of list.getEntries()) {
+          if (!shift.hadRecentInput) {
+            window.layoutShifts.push({ value: shift.value, moved: shift.sources.map((source) =>
+              source.node ? source.node.id || source.node.className || source.node.nodeName : '?') });
+          }
+        }
+      }).observe({ type: 'layout-shift', buffered: true });
+    });
+    await page.goto(url + '#' + program);
+    await page.waitForFunction((name) => window.exercisePage.state(name) === 'reading' &&
+      window.exercisePage.text(name) !== '', patience, program);
+    await new Promise((resolve) => setTimeout(resolve, 1000));
+    const shifts = await page.evaluate(() => window.layoutShifts);
+    const total = shifts.reduce((sum, shift) => sum + shift.value, 0);
+    if (total >= 0.1) {
+      fail(`${what}: ${total.toFixed(3)} (0.1 allowed)`,
+        shifts.map((shift) => `  ${shift.value.toFixed(3)}: ${shift.moved.join(', ')}`).join('\n'));
+    } else console.log(`ok   ${what}: ${total.toFixed(3)}`);
+  } catch (error) {
+    fail(what, '  ' + error.message);
+  } finally {
+    await page.close();
+  }
+}
+
+// The words of the programs' names and descriptions, and of the title (with the program's name
+// as typed, "race-ledger"), that a line break cuts or that stick out of their box.
+function wordsBroken() {
+  const found = [];
+  for (const box of document.querySelectorAll('#programs a, #program-title')) {
+    const right = box.getBoundingClientRect().right;
+    const walker = document.createTreeWalker(box, NodeFilter.SHOW_TEXT);
+    for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+      for (const word of node.data.matchAll(/\S+/g)) {
+        const range = document.createRange();
+        range.setStart(node, word.index);
+        range.setEnd(node, word.index + word[0].length);
+        const rects = range.getClientRects();
+        if (rects.length !== 1 || rects[0].right > right + 0.5) found.push(word[0]);
+      }
+    }
+  }
+  return found;
+}
+
+// Every program's title and the programs' names at phone and desktop widths.
+async function names(browser, url) {
+  for (const width of [320, 360, 390, 412, 768, 1280]) {
+    const what = `programs' names at ${width} pixels`;
+    const page = await open(browser, what, { width, height: 844, isMobile: width < 768,
+      hasTouch: width < 768, deviceScaleFactor: 2 });
+    try {
+      await page.goto(url);
+      const broken = new Set();
+      for (const program of programs) {
+        await page.evaluate((name) => { location.hash = name; }, program);
+        await page.waitForFunction((name) => document.getElementById('program-title')
+          .textContent.includes('(' + name + ')'), patience, program);
+        for (const word of await page.evaluate(wordsBroken)) broken.add(word);
+      }
+      if (broken.size > 0) {
+        fail(what + ': broken inside or out of its box: ' + [...broken].join(', '));
+        await page.screenshot({ path: path.join(out, `failed-names-${width}.png`) });
+      } else console.log('ok   ' + what);
+    } catch (error) {
+      fail(what, '  ' + error.message);
+    } finally {
+      await page.close();
+    }
+  }
+}
+
+(async () => {
+  fs.mkdirSync(out, { recursive: true });
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'page-layout-'));
+  const server = await serve(site);
+  const browser = await launchChromium(puppeteer, folder);
+  try {
+    const url = `http://127.0.0.1:${server.address().port}/index.html`;
+    // A first visit each: nothing kept by the browser from the one before.
+    for (const program of programs) {
+      const context = await browser.createBrowserContext();
+      await layoutShift(context, url, program);
+      await context.close();
+    }
+    await names(browser, url);
+  } finally {
+    await browser.close();
+    server.close();
+    fs.rmSync(folder, { recursive: true, force: true });
+  }
+  console.log(failures === 0 ? 'all passed' : failures + ' failed');
+  process.exit(failures === 0 ? 0 : 1);
+})();
