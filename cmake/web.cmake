@@ -4,12 +4,13 @@
 # the like (see common/platform-web-pre.js); run by node, it is the program itself.
 #
 # A read waits for the page through Asyncify, on the page's own thread: no worker, no shared
-# memory. Out of memory is a C++ exception, which the programs catch.
+# memory. The programs are built without exceptions: out of memory is reported where an
+# allocation fails (console::run), and a call that may throw would otherwise go through
+# JavaScript, and take Asyncify's instrumentation with it into every caller.
 set(SITE_DIR ${CMAKE_BINARY_DIR}/site)
 set(WEB_SCRIPTS ${PROJECT_SOURCE_DIR}/common/platform-web.js
                 ${PROJECT_SOURCE_DIR}/common/platform-web-pre.js
                 ${PROJECT_SOURCE_DIR}/common/platform-web-node.js)
-target_compile_options(console PUBLIC -fexceptions)
 foreach(program IN LISTS PROGRAMS)
   # complex-array: createComplexArray
   string(REPLACE "-" ";" words ${program})
@@ -23,7 +24,6 @@ foreach(program IN LISTS PROGRAMS)
   set_target_properties(${program} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${SITE_DIR} SUFFIX .js
                                               LINK_DEPENDS "${WEB_SCRIPTS}")
   target_link_options(${program} PRIVATE
-    -fexceptions -sDISABLE_EXCEPTION_CATCHING=0
     -sMODULARIZE -sEXPORT_NAME=${factory} -sSINGLE_FILE -sENVIRONMENT=web,node
     -sASYNCIFY -sASYNCIFY_IMPORTS=web_read -sINVOKE_RUN=0 -sALLOW_MEMORY_GROWTH
     -sNODEJS_CATCH_EXIT=0 -sNODEJS_CATCH_REJECTION=0 -lnodefs.js
