@@ -130,7 +130,7 @@
     // inside the line discipline's own work (its notices come from there, and so do Ctrl+C and
     // the typed lines), which it does not expect.
     send(bytes) {
-      this.output.push(bytes);
+      this.output.push(bytes.slice());  // a program's writes are views of its memory
       if (!this.awaitingTerminal) this.schedulePump();
     }
 
