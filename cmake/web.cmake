@@ -8,6 +8,8 @@
 # allocation fails (console::run), and a call that may throw would otherwise go through
 # JavaScript, and take Asyncify's instrumentation with it into every caller.
 set(SITE_DIR ${CMAKE_BINARY_DIR}/site)
+target_compile_options(console PUBLIC -flto)
+target_link_options(console PUBLIC -flto)
 set(WEB_SCRIPTS ${PROJECT_SOURCE_DIR}/common/platform-web.js
                 ${PROJECT_SOURCE_DIR}/common/platform-web-pre.js
                 ${PROJECT_SOURCE_DIR}/common/platform-web-node.js)
