@@ -4,12 +4,19 @@
 # the like (see common/platform-web-pre.js); run by node, it is the program itself.
 #
 # A read waits for the page through Asyncify, on the page's own thread: no worker, no shared
-# memory. Out of memory is a C++ exception, which the programs catch.
+# memory. The programs are built without exceptions: out of memory is reported where an
+# allocation fails (console::run), and a call that may throw would otherwise go through
+# JavaScript, and take Asyncify's instrumentation with it into every caller. Asyncify
+# instruments the functions from main() to the read and no others (the loop over a data file's
+# entries runs as fast as without it): no call through a pointer leads to a read (the one in
+# console::run is made direct by link-time optimisation), so such calls are taken not to. The
+# transcript tests under node go through every read, and would fail if one did.
 set(SITE_DIR ${CMAKE_BINARY_DIR}/site)
+target_compile_options(console PUBLIC -flto)
+target_link_options(console PUBLIC -flto)
 set(WEB_SCRIPTS ${PROJECT_SOURCE_DIR}/common/platform-web.js
                 ${PROJECT_SOURCE_DIR}/common/platform-web-pre.js
                 ${PROJECT_SOURCE_DIR}/common/platform-web-node.js)
-target_compile_options(console PUBLIC -fexceptions)
 
 # emscripten's link runs JavaScript passes in node that load Debian's acorn module, which node
 # finds only through NODE_PATH. Every link is run with it set, so that this folder builds with
@@ -35,9 +42,9 @@ foreach(program IN LISTS PROGRAMS)
   set_target_properties(${program} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${SITE_DIR} SUFFIX .js
                                               LINK_DEPENDS "${WEB_SCRIPTS}")
   target_link_options(${program} PRIVATE
-    -fexceptions -sDISABLE_EXCEPTION_CATCHING=0
     -sMODULARIZE -sEXPORT_NAME=${factory} -sSINGLE_FILE -sENVIRONMENT=web,node
-    -sASYNCIFY -sASYNCIFY_IMPORTS=web_read -sINVOKE_RUN=0 -sALLOW_MEMORY_GROWTH
+    -sASYNCIFY -sASYNCIFY_IMPORTS=web_read -sASYNCIFY_IGNORE_INDIRECT -sINVOKE_RUN=0
+    -sALLOW_MEMORY_GROWTH
     -sNODEJS_CATCH_EXIT=0 -sNODEJS_CATCH_REJECTION=0
     --js-library ${PROJECT_SOURCE_DIR}/common/platform-web.js
     --pre-js ${PROJECT_SOURCE_DIR}/common/platform-web-pre.js

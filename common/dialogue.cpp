@@ -35,11 +35,11 @@ void keepLastWords() {
 
 int run(void (&dialogue)()) {
   platform::prepareProcess();
-  try {
-    dialogue();
-  } catch (const std::bad_alloc&) {
-    fail(kOutOfMemory);
-  }
+  // Out of memory is reported where an allocation fails, not caught as an exception: the
+  // programs then need no exceptions at all, which on the web page would send every call that
+  // may throw through JavaScript.
+  std::set_new_handler([] { fail(kOutOfMemory); });
+  dialogue();
   out.flush();
   return 0;
 }

@@ -47,10 +47,12 @@ mergeInto(LibraryManager.library, {
   },
 
   // Hands `size` bytes at `data` to the caller as written to `fd` (1 or 2): 1 when they were
-  // taken, 0 when they cannot be written.
+  // taken, 0 when they cannot be written. The bytes are a view of the program's memory, good
+  // until the call returns: a caller that keeps them copies them (a copy of each write here
+  // took longer than all the rest of writing a data file's echo under node).
   web_write: function(fd, data, size) {
     try {
-      webProgram.writeOutput(fd, HEAPU8.slice(data, data + size));
+      webProgram.writeOutput(fd, HEAPU8.subarray(data, data + size));
       return 1;
     } catch (e) {
       return 0;

@@ -1,11 +1,22 @@
-// The operating system's calls that the programs make, and nothing else. One source file per
-// platform implements them (with files-posix.cpp, the file calls of Linux); every other file of
-// the project is standard C++.
+// The operating system's calls that the programs make, and what the browser's engine needs of
+// the code, and nothing else. One source file per platform implements them (with
+// files-posix.cpp, the file calls of Linux); every other file of the project is standard C++.
 #pragma once
 
 #include <cstddef>
 #include <string>
 #include <string_view>
+
+// The loop over a data file's entries (Input::inBuffer). Built in, with its place kept in
+// registers, but on the web page: there it is a function of its own, called once a buffer. A
+// browser runs a WebAssembly function first as its quick compiler made it and swaps in the
+// optimised code only for the calls that begin after that is ready, never inside a call that
+// is running: a loop over all the entries in one call would run unoptimised to the end.
+#ifdef __EMSCRIPTEN__
+#define PLATFORM_HOT_LOOP [[gnu::noinline]]
+#else
+#define PLATFORM_HOT_LOOP
+#endif
 
 namespace platform {
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <utility>
 
+#include "platform.hpp"
 #include "scan.hpp"
 #include "writing.hpp"
 
@@ -81,6 +82,12 @@ class Input {
     return scan::decimal(p, end, value, plain);
   }
 
+  // The entries from pos_ on that lie whole in the buffer, in the common short form, handed to
+  // `each` in one loop that keeps its place in registers; stops at the start of the first entry
+  // that the general reader must take. Returns the count of entries left.
+  template <typename T, std::size_t N, bool kAsReal, typename Each>
+  std::int64_t inBuffer(std::int64_t count, Each& each);
+
   int peek() { return pos_ != end_ || refill() ? static_cast<unsigned char>(*pos_) : -1; }
   void advance() { ++pos_; }
   bool refill();
@@ -103,11 +110,31 @@ class Input {
 
 template <typename T, std::size_t N, bool kAsReal, typename Each>
 Read Input::numbers(std::int64_t count, Each each) {
+  while ((count = inBuffer<T, N, kAsReal>(count, each)) > 0) {
+    // An entry that the loop left to the general reader, which may refill the buffer: its
+    // numbers are written from their values.
+    NumberRead<T> read[N];
+    for (NumberRead<T>& number : read) {
+      T value{};  // a local of its own: read[] stays in registers
+      if (const Read result = this->number(value); result != Read::ok) return result;
+      number.value = value;
+    }
+    [&]<std::size_t... K>(std::index_sequence<K...>) {
+      each(read[K]...);
+    }
+    (std::make_index_sequence<N>());
+    --count;
+  }
+  return Read::ok;
+}
+
+template <typename T, std::size_t N, bool kAsReal, typename Each>
+PLATFORM_HOT_LOOP std::int64_t Input::inBuffer(std::int64_t count, Each& each) {
   const char* p = pos_;
-  const char* end = end_;
+  const char* const end = end_;
   NumberRead<T> read[N];
-  // One number into read[k]; false when the read is not ok, in `result`.
-  Read result = Read::ok;
+  // One number into read[k]; false when it is not of the common short form, or may go on past
+  // the buffer.
   const auto readOne = [&](std::size_t k) {
     // Mostly one blank or line end between numbers. Then the next number starts one byte on,
     // which the processor goes on with before the two bytes are tested.
@@ -117,35 +144,29 @@ Read Input::numbers(std::int64_t count, Each each) {
       while (isSpace(*p)) ++p;  // the stop mark ends the run
     }
     bool plain = false;
-    if (const char* next = scanInPlace<kAsReal>(p, end, read[k].value, plain)) {
-      read[k].text = {p, plain ? static_cast<std::size_t>(next - p) : 0};
-      p = next;
-      return true;
-    }
-    // At the end of the buffer, or a number of another form. The buffer may be refilled, and
-    // the texts of the numbers before this one with it.
-    pos_ = p;
-    T value{};  // a local of its own: read[] stays in registers
-    result = this->number(value);
-    read[k].value = value;
-    p = pos_;
-    end = end_;
-    for (NumberRead<T>& before : read) before.text = {};
-    return result == Read::ok;
+    const char* const next = scanInPlace<kAsReal>(p, end, read[k].value, plain);
+    if (next == nullptr) return false;
+    read[k].text = {p, plain ? static_cast<std::size_t>(next - p) : 0};
+    p = next;
+    return true;
   };
   for (; count > 0; --count) {
-    const bool ok = [&]<std::size_t... K>(std::index_sequence<K...>) {
+    const char* const entry = p;
+    const bool whole = [&]<std::size_t... K>(std::index_sequence<K...>) {
       return (readOne(K) && ...);
     }
     (std::make_index_sequence<N>());
-    if (!ok) return result;
+    if (!whole) {
+      p = entry;  // the general reader takes the whole entry
+      break;
+    }
     [&]<std::size_t... K>(std::index_sequence<K...>) {
       each(read[K]...);
     }
     (std::make_index_sequence<N>());
   }
   pos_ = p;
-  return Read::ok;
+  return count;
 }
 
 }  // namespace console

@@ -10,7 +10,8 @@
 //
 // Random data makes branches on its sign or its length guess wrong half the time, so the sign,
 // the count of digits and the value are found by word arithmetic without branching on them;
-// whole numbers branch only on whether they have eight digits or more.
+// whole numbers branch only on whether they have eight digits or more. Always built into the
+// loop that calls them, where they are the most of its work (clang would rather call them).
 #pragma once
 
 #include <bit>
@@ -25,7 +26,8 @@ namespace console::scan {
 // sign and without a leading zero, but for "0" itself; for a number written as a real
 // (`kAsReal`), only up to six digits, which the real's text shows in full.
 template <bool kAsReal>
-inline const char* wholeNumber(const char* p, const char* end, std::int32_t& value, bool& plain) {
+[[gnu::always_inline]] inline const char* wholeNumber(const char* p, const char* end,
+                                                      std::int32_t& value, bool& plain) {
   const char sign = *p;
   const bool minus = sign == '-';
   const bool plus = sign == '+';
@@ -73,7 +75,8 @@ inline const char* wholeNumber(const char* p, const char* end, std::int32_t& val
 // writes the float again, when it has no plus sign, no leading zero but a single one before
 // the point, no trailing zero after the point, no more than six significant digits, and is not
 // below 1e-4 (which the number text writes with an exponent) nor "-0".
-inline const char* decimal(const char* p, const char* end, float& value, bool& plain) {
+[[gnu::always_inline]] inline const char* decimal(const char* p, const char* end, float& value,
+                                                  bool& plain) {
   const char sign = *p;
   const bool minus = sign == '-';
   const bool plus = sign == '+';

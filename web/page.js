@@ -124,13 +124,16 @@
       });
     }
 
-    // The program's output goes to the line discipline a piece at a time, the next piece once
-    // the terminal has taken the one before: xterm-pty's own buffers slow down badly when a
-    // data file's echo of megabytes is poured into them at once. A piece is never written from
+    // The program's output goes to the line discipline in pieces of 16 KiB: xterm-pty hands
+    // each piece to its lower side with one call that takes every byte as an argument, and
+    // moves its whole buffer for every 4096 bytes it passes on to the terminal. Up to 128 KiB
+    // go at once, the next pieces once the terminal has taken all but the last 4096 bytes: the
+    // terminal's write queue, once it has run dry, waits for a timer before it starts again,
+    // and a browser makes a chain of timers wait 4 ms each. A piece is never written from
     // inside the line discipline's own work (its notices come from there, and so do Ctrl+C and
     // the typed lines), which it does not expect.
     send(bytes) {
-      this.output.push(bytes);
+      this.output.push(bytes.slice());  // a program's writes are views of its memory
       if (!this.awaitingTerminal) this.schedulePump();
     }
 
@@ -144,21 +147,26 @@
     }
 
     pump() {
-      const head = this.output[0];
-      if (head === undefined) {
+      if (this.output.length === 0) {
         this.awaitingTerminal = false;
         const waiting = this.afterOutput;
         this.afterOutput = [];
         for (const callback of waiting) callback();
         return;
       }
-      // Large enough for few trips through the terminal's write queue, small enough for
-      // xterm-pty, which moves its whole buffer for every 4096 bytes it hands on.
       const piece = 16384;
-      if (head.length > piece) this.output[0] = head.subarray(piece);
-      else this.output.shift();
+      for (let room = 8 * piece; room > 0 && this.output.length > 0; room -= piece) {
+        const head = this.output[0];
+        if (head.length > piece) this.output[0] = head.subarray(piece);
+        else this.output.shift();
+        const bytes = head.subarray(0, piece);
+        // The array that the line discipline takes, made by a plain loop: Array.from() took
+        // longer than all the rest of the page's work on the output.
+        const array = new Array(bytes.length);
+        for (let i = 0; i < bytes.length; ++i) array[i] = bytes[i];
+        this.slave.write(array);
+      }
       this.awaitingTerminal = true;
-      this.slave.write(Array.from(head.subarray(0, piece)));
     }
 
     // A line (or end of input) from the line discipline.
