@@ -62,9 +62,9 @@ function serve(root) {
 }
 
 // A page that fails the test on any uncaught error or error message in its console.
-async function open(browser, url, what) {
+async function open(browser, url, what, viewport = { width: 1000, height: 900 }) {
   const page = await browser.newPage();
-  await page.setViewport({ width: 1000, height: 900 });
+  await page.setViewport(viewport);
   page.on('pageerror', (error) => fail(what + ': uncaught error on the page', '  ' + error.message));
   page.on('console', (message) => {
     if (message.type() === 'error' || message.type() === 'warn') {
@@ -258,6 +258,259 @@ async function runPageChecks(browser, base, origin) {
   }
 }
 
+// ---- Faults found on the page, each checked as a user meets it ----------------------------
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+const statusLine = (page) => page.$eval('#status', (element) => element.textContent);
+const screenText = (page, program) =>
+  page.evaluate((name) => window.exercisePage.text(name), program);
+
+async function screenEndsWith(page, program, end) {
+  await page.waitForFunction((name, tail) => window.exercisePage.text(name).endsWith(tail),
+    patience, program, end).catch(() => {});
+  const text = await screenText(page, program);
+  return text.endsWith(end) ? null : text;
+}
+
+async function restart(page, program) {
+  const count = await waits(page, program);
+  await page.click('#restart');
+  await waitUntilWaiting(page, program, count + 1);
+}
+
+async function chord(page, keys) {
+  for (const key of keys) await page.keyboard.down(key);
+  for (const key of [...keys].reverse()) await page.keyboard.up(key);
+}
+
+// Answers each confirm() of the page with `answers` in turn (true: OK); none left: a failure.
+function answerDialogs(page, what, answers) {
+  page.on('dialog', async (dialog) => {
+    if (answers.length === 0) {
+      fail(what + ': an unexpected question', '  ' + dialog.message());
+      await dialog.dismiss();
+    } else if (answers.shift()) await dialog.accept();
+    else await dialog.dismiss();
+  });
+}
+
+// Runs one check on a fresh page; a thrown error fails it with a screenshot.
+async function check(browser, url, what, body, options = {}) {
+  const failuresBefore = failures;
+  const page = await open(browser, url, what, options.viewport);
+  const answers = [];
+  answerDialogs(page, what, answers);
+  try {
+    await body(page, answers);
+    if (failures === failuresBefore) console.log('ok   ' + what);
+  } catch (error) {
+    fail(what, '  ' + error.message);
+    await page.screenshot({ path: path.join(out, 'failed-' + what.replace(/\W+/g, '-') + '.png') });
+  } finally {
+    await page.close();
+  }
+}
+
+async function runFaultChecks(browser, base, origin) {
+  // A name with a blank is typed in quotes; a decomposed name opens under its composed form.
+  await check(browser, base + '#race-ledger', `file names with a blank and decomposed (${origin})`,
+    async (page) => {
+      await waitUntilWaiting(page, 'race-ledger', 1);
+      await drop(page, { 'munka hetek.txt': '3 10 -4 4\n' });
+      await filesArrived(page, ['munka hetek.txt']);
+      const said = await statusLine(page);
+      if (!said.includes('idézőjelek között') || said.includes('nevezze át')) {
+        fail('a blank in a name: the status line says', '  ' + said);
+      }
+      await type(page, 'f\n');
+      await waitUntilWaiting(page, 'race-ledger', 2);
+      await type(page, '"munka hetek.txt"\n');
+      await waitUntilWaiting(page, 'race-ledger', 3);
+      await type(page, 'i\n');
+      const decomposed = 'ho\u030bme\u0301rse\u0301klet.txt';
+      await drop(page, { [decomposed]: '2 5 -1\n' });
+      await filesArrived(page, ['hőmérséklet.txt']);
+      await waitUntilWaiting(page, 'race-ledger', 4);
+      await type(page, 'f\n');
+      await waitUntilWaiting(page, 'race-ledger', 5);
+      await type(page, 'hőmérséklet.txt\n');
+      await waitUntilWaiting(page, 'race-ledger', 6);
+      await type(page, 'n\n');
+      await waitUntilEnded(page, 'race-ledger');
+      const text = await screenText(page, 'race-ledger');
+      const found = text.split('Legjobb anyagi helyzetunk: 1. het;').length - 1;
+      if (found !== 2) fail('a quoted or composed name did not open', text);
+    });
+
+  // The status line tells the state of the program shown.
+  await check(browser, base + '#frost-days', `the status line follows the program shown (${origin})`,
+    async (page) => {
+      await waitUntilWaiting(page, 'frost-days', 1);
+      await type(page, 'b\n');
+      await waitUntilWaiting(page, 'frost-days', 2);
+      await type(page, '1\n');
+      await waitUntilWaiting(page, 'frost-days', 3);
+      await type(page, '-2\n');
+      await waitUntilWaiting(page, 'frost-days', 4);
+      await type(page, 'n\n');
+      await waitUntilEnded(page, 'frost-days');
+      const states = [];
+      states.push(await statusLine(page));
+      await page.click('a[data-program="prime-test"]');
+      await waitUntilWaiting(page, 'prime-test', 1);
+      states.push(await statusLine(page));
+      await page.click('a[data-program="frost-days"]');
+      await page.waitForFunction(() => !document.getElementById('terminal-frost-days').hidden);
+      states.push(await statusLine(page));
+      const expected = [/^Fagyos napok: .*véget ért/, /^Prímszámteszt: a program fut/,
+        /^Fagyos napok: .*véget ért/];
+      if (!expected.every((pattern, i) => pattern.test(states[i]))) {
+        fail('the status line after switching', '  ' + states.join('\n  '));
+      }
+    });
+
+  // Ctrl+C with a selection copies it and the program goes on; without, it stops the program.
+  // Ctrl+V, Ctrl+Shift+V and Shift+Insert paste.
+  await check(browser, base + '#prime-test', `copy and paste keys (${origin})`, async (page) => {
+    await waitUntilWaiting(page, 'prime-test', 1);
+    const row = await (await page.$('#terminal-prime-test .xterm-rows > div')).boundingBox();
+    await page.mouse.move(row.x + 2, row.y + row.height / 2);
+    await page.mouse.down();
+    await page.mouse.move(row.x + 200, row.y + row.height / 2, { steps: 5 });
+    await page.mouse.up();
+    await chord(page, ['Control', 'KeyC']);
+    await sleep(300);
+    const state = await page.evaluate(() => window.exercisePage.state('prime-test'));
+    if (state !== 'reading' || (await screenText(page, 'prime-test')).includes('^C')) {
+      fail('Ctrl+C with a selection stopped the program', '  ' + state);
+    }
+    // What was copied, pasted where a user would see it: the editor.
+    await page.click('#new-file');
+    await page.focus('#editor-text');
+    await chord(page, ['Control', 'KeyV']);
+    const copied = await page.$eval('#editor-text', (area) => area.value);
+    if (copied.trim() !== 'PRIMSZAMOK VIZSGALATA') fail('Ctrl+C copied', '  ' + JSON.stringify(copied));
+    await page.click('#editor-close');
+    for (const [index, keys] of [['Control', 'KeyV'], ['Control', 'Shift', 'KeyV'],
+      ['Shift', 'Insert']].entries()) {
+      const prime = [97, 101, 103][index];
+      if (index > 0) await restart(page, 'prime-test');
+      await page.evaluate((text) => navigator.clipboard.writeText(text), prime + '\n');
+      await page.focus('#terminal-prime-test textarea');
+      await chord(page, keys);
+      const missing = await screenEndsWith(page, 'prime-test',
+        `A(z) ${prime} primszam.\n[A program véget ért, kilépési kód: 0]`);
+      if (missing !== null) fail(keys.join('+') + ' did not paste', missing);
+    }
+    await restart(page, 'prime-test');
+    await type(page, '12');
+    await chord(page, ['Control', 'KeyC']);
+    const missing = await screenEndsWith(page, 'prime-test',
+      'Szam: 12^C\n[A program véget ért, kilépési kód: 130]');
+    if (missing !== null) fail('Ctrl+C without a selection did not stop the program', missing);
+  });
+
+  // Every Tab stop is seen, and shows that it has the focus; the terminal too.
+  await check(browser, base + '#frost-days', `every Tab stop shows its focus (${origin})`,
+    async (page) => {
+      await waitUntilWaiting(page, 'frost-days', 1);
+      const seen = [];
+      for (let i = 0; i < 60; ++i) {
+        const stop = await page.evaluate(() => {
+          const element = document.activeElement;
+          // Past the last control focus leaves the page for the browser's own.
+          if (element === document.body) return null;
+          const shown = element.closest('.console') || element;
+          const box = shown.getBoundingClientRect();
+          const style = getComputedStyle(shown);
+          return {
+            name: element.id || element.getAttribute('aria-label') ||
+              element.textContent.trim().slice(0, 40),
+            visible: box.width >= 8 && box.height >= 8 && style.opacity !== '0' &&
+              style.visibility !== 'hidden',
+            outlined: style.outlineStyle !== 'none' && parseFloat(style.outlineWidth) >= 2,
+          };
+        });
+        if (stop === null) {
+          await page.keyboard.press('Tab');
+          continue;
+        }
+        if (seen.length > 0 && stop.name === seen[0]) break;
+        seen.push(stop.name);
+        if (!stop.visible) fail('an invisible Tab stop', '  ' + stop.name);
+        else if (!stop.outlined) fail('a Tab stop without a focus outline', '  ' + stop.name);
+        await page.keyboard.press('Tab');
+      }
+      const adders = seen.filter((name) => name === 'add-file' || name === 'choose');
+      if (adders.length !== 1) fail('the file chooser is reached ' + adders.length + ' times');
+    });
+
+  if (origin !== 'http') return;
+  // A program that fails to start or stops abnormally leaves the page as an ended one: files
+  // added afterwards go to the next run. Here its script is missing on the first load.
+  await check(browser, base + '#frost-days', `a program that fails to start (${origin})`,
+    async (page) => {
+      let refused = 0;
+      await page.setRequestInterception(true);
+      page.on('request', (request) => {
+        if (request.url().endsWith('/frost-days.js') && refused++ === 0) request.respond({ status: 404 });
+        else request.continue();
+      });
+      // The console's notice of the missing script is expected.
+      page.removeAllListeners('console');
+      await page.reload();
+      await page.waitForFunction(() => window.exercisePage.state('frost-days') === 'failed', patience);
+      await drop(page, { 'utana.txt': '1 -5\n' });
+      await filesArrived(page, ['utana.txt']);
+      await page.click('#restart');
+      await waitUntilWaiting(page, 'frost-days', 1);
+      await type(page, 'f\n');
+      await waitUntilWaiting(page, 'frost-days', 2);
+      await type(page, 'utana.txt\n');
+      await waitUntilWaiting(page, 'frost-days', 3);
+      const missing = await screenEndsWith(page, 'frost-days', 'homerseklet: -5 fok.\nFuttassam ujra (I/N)?');
+      if (missing !== null) fail('the restart after a failed start', missing);
+    });
+
+  // Here its runtime gives up while it runs: its folder refuses files from then on.
+  const broken = `window.createFrostDays = function (module) {
+    window.startsOfFake = (window.startsOfFake || 0) + 1;
+    if (window.startsOfFake > 1) {
+      const names = module.files.map((file) => file.name).sort().join(' ');
+      setTimeout(() => { module.writeOutput(1, new TextEncoder().encode(names + '\\n')); module.onExit(0); });
+      return Promise.resolve({ addFile() {} });
+    }
+    setTimeout(() => module.onAbort('RuntimeError: unreachable'), 50);
+    return Promise.resolve({ addFile() { throw new Error('the runtime has given up'); } });
+  };`;
+  await check(browser, base + '#race-ledger', `a program that stops abnormally (${origin})`,
+    async (page) => {
+      await page.setRequestInterception(true);
+      page.on('request', (request) => {
+        if (request.url().endsWith('/frost-days.js')) {
+          request.respond({ status: 200, contentType: 'text/javascript', body: broken });
+        } else request.continue();
+      });
+      await page.click('a[data-program="frost-days"]');
+      await page.waitForFunction(() => window.exercisePage.state('frost-days') === 'failed', patience);
+      await type(page, 'x');
+      await drop(page, { 'leallas-utan.txt': '1 -5\n' });
+      await filesArrived(page, ['leallas-utan.txt']);
+      const said = await statusLine(page);
+      if (!said.startsWith('leallas-utan.txt: ')) fail('the file added was not announced', '  ' + said);
+      await page.click('#restart');
+      const missing = await screenEndsWith(page, 'frost-days', 'race-ledger.txt utana.txt\n' +
+        '[A program véget ért, kilépési kód: 0]');
+      const text = await screenText(page, 'frost-days');
+      if (missing !== null || !text.includes(' leallas-utan.txt ')) {
+        fail('the run after an abnormal stop', text);
+      }
+      if (!text.startsWith('[A program leállt: RuntimeError: unreachable]\n')) {
+        fail('a stopped program echoed a key or said nothing', text);
+      }
+    });
+}
+
 (async () => {
   fs.mkdirSync(out, { recursive: true });
   const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'page-test-'));
@@ -271,6 +524,7 @@ async function runPageChecks(browser, base, origin) {
     for (const [origin, base] of Object.entries(origins)) {
       for (const each of cases) await runCase(browser, base, origin, each, folder);
       if (!only || only.includes('page')) await runPageChecks(browser, base, origin);
+      if (!only || only.includes('faults')) await runFaultChecks(browser, base, origin);
     }
   } finally {
     await browser.close();
