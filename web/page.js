@@ -165,9 +165,14 @@
     },
 
     async putExamples() {
-      for (const [name, text] of Object.entries(window.exampleFiles || {})) {
-        await this.put(name, encoder.encode(text));
+      const examples = Object.entries(window.exampleFiles || {})
+        .map(([name, text]) => [name, encoder.encode(text)]);
+      for (const [name, data] of examples) {
+        this.files.set(name, data);
+        for (const session of sessions.values()) session.placeFile(name, data);
       }
+      showFiles();
+      await this.store((stores) => examples.map(([name, data]) => stores.files.put(data, name)));
     },
   };
 

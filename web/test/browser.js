@@ -2,11 +2,16 @@
 // disk (file://) and from a static server on 127.0.0.1. Each case of cases.json is typed key by
 // key, each line once the program waits for it, and the terminal's text (its rows, as the screen
 // shows them) is compared with the Linux programs' screen. Then switching programs, the keyboard
-// and the screen-reader mode. A screenshot of each program is saved in OUT_DIR.
+// and the screen-reader mode; the faults once found on the page; a lesson on a phone by touch
+// and on a desktop by keyboard (a data file written, runs, the stop button, the run saved and
+// copied, the folder kept over a reload). Screenshots are saved in OUT_DIR.
 //
 //   node browser.js SITE_DIR OUT_DIR      (puppeteer-core found through NODE_PATH)
 //   CHROMIUM=/usr/bin/chromium by default; CASES=name,name narrows the cases (a
-//   program's name: its cases; page: the checks of switching, keyboard and screen reader).
+//   program's name: its cases; page: the checks of switching, keyboard and screen reader;
+//   faults: the faults; lesson: the lesson, a small screen and a long run saved).
+//   The checks of one origin share the browser's storage, so the page's folder, as a user's
+//   would, holds what the checks before left there.
 'use strict';
 const fs = require('fs');
 const http = require('http');
@@ -511,6 +516,230 @@ async function runFaultChecks(browser, base, origin) {
     });
 }
 
+// ---- A lesson on the page: by touch on a phone, by keyboard on a desktop -----------------
+
+const phone = { width: 390, height: 844, deviceScaleFactor: 2, isMobile: true, hasTouch: true };
+const desktop = { width: 1000, height: 900 };
+
+// What a user does with a control: a tap on a phone, Enter on the focused control otherwise.
+function handsOf(page, touch) {
+  return {
+    press: async (selector) => {
+      if (touch) await page.tap(selector);
+      else {
+        await page.focus(selector);
+        await page.keyboard.press('Enter');
+      }
+    },
+    // Text as a phone's on-screen keyboard gives it (characters inserted, Enter a key), or typed.
+    enter: async (text) => {
+      for (const key of text) {
+        if (key === '\n') await page.keyboard.press('Enter');
+        else if (touch) await page.keyboard.sendCharacter(key);
+        else await page.keyboard.type(key);
+      }
+    },
+  };
+}
+
+async function downloaded(folder, pattern) {
+  const deadline = Date.now() + patience.timeout;
+  while (Date.now() < deadline) {
+    const name = fs.readdirSync(folder).find((each) => pattern.test(each));
+    if (name) return [name, fs.readFileSync(path.join(folder, name), 'utf8')];
+    await sleep(50);
+  }
+  throw new Error('nothing downloaded as ' + pattern);
+}
+
+async function fileListed(page, name) {
+  return page.$eval('#files', (list, wanted) => {
+    const row = Array.from(list.querySelectorAll('.file-name'))
+      .find((each) => each.textContent.startsWith(wanted + ' ('));
+    return row ? row.textContent : null;
+  }, name);
+}
+
+// What the clipboard holds, pasted into the editor as a user would.
+async function clipboardByPaste(page, hands) {
+  await hands.press('#new-file');
+  await page.focus('#editor-text');
+  await chord(page, ['Control', 'KeyV']);
+  const text = await page.$eval('#editor-text', (area) => area.value);
+  await hands.press('#editor-close');
+  return text;
+}
+
+async function runLesson(browser, base, origin, touch, downloads) {
+  const size = touch ? 'phone, touch' : 'desktop, keyboard';
+  const folder = fs.mkdtempSync(path.join(downloads, 'lesson-'));
+  const cdp = await browser.target().createCDPSession();
+  await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: folder });
+  const name = touch ? 'telefon.txt' : 'asztali.txt';
+  await check(browser, base + '#frost-days', `a lesson (${size}, ${origin})`, async (page, answers) => {
+    const hands = handsOf(page, touch);
+    await waitUntilWaiting(page, 'frost-days', 1);
+    // A data file written in the editor.
+    await hands.press('#new-file');
+    if (touch) await page.tap('#editor-name');
+    await hands.enter(name);
+    if (touch) await page.tap('#editor-text');
+    else await page.focus('#editor-text');
+    await hands.enter('3\n-2\n-7.5\n1\n');
+    await hands.press('#editor-save');
+    await filesArrived(page, [name]);
+    if (await fileListed(page, name) !== name + ' (12 bájt)') fail('the new file is listed as ' + await fileListed(page, name));
+    // The same name again asks before it replaces the file: no, then yes.
+    await hands.press('#new-file');
+    if (touch) await page.tap('#editor-name');
+    await hands.enter(name);
+    if (touch) await page.tap('#editor-text');
+    else await page.focus('#editor-text');
+    await hands.enter('1\n5\n');
+    answers.push(false);
+    await hands.press('#editor-save');
+    if (answers.length > 0) fail('saving over a file did not ask');
+    if (await fileListed(page, name) !== name + ' (12 bájt)') fail('a file was replaced though refused');
+    await hands.press('#editor-close');
+    // The example beside the terminal opens in the editor.
+    await hands.press('[data-program="frost-days"] [data-example]');
+    const example = await page.evaluate(() => [document.getElementById('editor-name').value,
+      document.getElementById('editor-text').value]);
+    if (example[0] !== 'napok.txt' || !example[1].startsWith('4\n-3.5\n')) {
+      fail('the example opened as', '  ' + JSON.stringify(example));
+    }
+    await hands.press('#editor-close');
+
+    // A run on it.
+    if (touch) await page.tap('#terminal-frost-days');
+    else await page.focus('#terminal-frost-days textarea');
+    for (const [step, text] of ['f\n', name + '\n', 'n\n'].entries()) {
+      await waitUntilWaiting(page, 'frost-days', step + 1);
+      await hands.enter(text);
+    }
+    await waitUntilEnded(page, 'frost-days');
+    let missing = await screenEndsWith(page, 'frost-days', 'alatti homerseklet: -2 fok.\n' +
+      'Futtassam ujra (I/N)? n\n[A program véget ért, kilépési kód: 0]');
+    if (missing !== null) fail('the run on the new file', missing);
+    // Another, stopped with the button.
+    const count = await waits(page, 'frost-days');
+    await hands.press('#restart');
+    await waitUntilWaiting(page, 'frost-days', count + 1);
+    await hands.press('#stop');
+    await waitUntilEnded(page, 'frost-days');
+    missing = await screenEndsWith(page, 'frost-days', 'Billentyurol [B]\n^C\n' +
+      '[A program véget ért, kilépési kód: 130]');
+    if (missing !== null) fail('the stop button', missing);
+
+    // The run saved and copied: the terminal's text, whole.
+    const screen = await screenText(page, 'frost-days');
+    await hands.press('#save-run');
+    const [saved, text] = await downloaded(folder, /^frost-days-\d{4}-\d\d-\d\d-\d{6}\.txt$/);
+    const asShown = (each) => each.replace(/ +$/mg, '').replace(/\n+$/, '');
+    if (asShown(text) !== screen) fail('the saved run ' + saved, difference(screen, asShown(text)));
+    await hands.press('#copy-run');
+    await page.waitForFunction(() => / a (vágólapra|böngésző)/.test(document.getElementById('status').textContent),
+      patience);
+    if (!(await statusLine(page)).includes('vágólapra került')) fail('copying', '  ' + await statusLine(page));
+    const copied = await clipboardByPaste(page, hands);
+    if (asShown(copied) !== screen) fail('the copied run', difference(screen, asShown(copied)));
+
+    // A file downloaded, an example deleted; after a reload both are as they were left.
+    await hands.press(`button[aria-label="Letöltés: ${name}"]`);
+    const [, data] = await downloaded(folder, new RegExp('^' + name.replace('.', '\\.') + '$'));
+    if (data !== '3\n-2\n-7.5\n1\n') fail('the file downloaded', '  ' + JSON.stringify(data));
+    answers.push(true);
+    await hands.press('button[aria-label="Törlés: complex-array.txt"]');
+    await page.waitForFunction(() => !document.getElementById('files').textContent.includes('complex-array.txt ('),
+      patience);
+    await page.reload();
+    await waitUntilWaiting(page, 'frost-days', 1);
+    await filesArrived(page, [name]);
+    if (await fileListed(page, name) !== name + ' (12 bájt)') fail('after a reload the file is ' + await fileListed(page, name));
+    if (await fileListed(page, 'complex-array.txt') !== null) fail('a deleted example came back by itself');
+    if (!(await statusLine(page)).startsWith('Fagyos napok: ')) fail('the status line after a reload');
+    if (!(await page.$eval('#storage-note', (note) => note.textContent)).includes('megőrzi')) {
+      fail('the page does not say that it keeps the folder');
+    }
+    await hands.press('#restore-examples');
+    await filesArrived(page, ['complex-array.txt']);
+    // The file opened, changed and saved.
+    await hands.press(`button[aria-label="Megnyitás: ${name}"]`);
+    if (await page.$eval('#editor-name', (input) => input.value) !== name) fail('the file opened under another name');
+    if (touch) await page.tap('#editor-text');
+    else await page.focus('#editor-text');
+    await page.$eval('#editor-text', (area) => area.setSelectionRange(area.value.length, area.value.length));
+    await hands.enter('8\n');
+    await hands.press('#editor-save');
+    await page.waitForFunction((wanted) => document.getElementById('files').textContent.includes(wanted),
+      patience, name + ' (14 bájt)');
+    await page.screenshot({ path: path.join(out, `lesson-${touch ? 'phone' : 'desktop'}-${origin}.png`), fullPage: true });
+  }, { viewport: touch ? phone : desktop });
+}
+
+// A phone in landscape, then with its on-screen keyboard taking half of that: the terminal's
+// rows follow the visible height and the line being typed stays in view.
+async function runSmallScreen(browser, base, origin) {
+  await check(browser, base + '#frost-days', `the prompt in view on a small screen (${origin})`,
+    async (page) => {
+      const hands = handsOf(page, true);
+      await waitUntilWaiting(page, 'frost-days', 1);
+      await page.tap('#terminal-frost-days');
+      await hands.enter('b\n');
+      await waitUntilWaiting(page, 'frost-days', 2);
+      await hands.enter('30\n');
+      for (let day = 1; day <= 25; ++day) {
+        await waitUntilWaiting(page, 'frost-days', day + 2);
+        await hands.enter(String(-day) + '\n');
+      }
+      await waitUntilWaiting(page, 'frost-days', 28);
+      const cursorInView = () => page.evaluate(() => {
+        const cursor = document.querySelector('#terminal-frost-days .xterm-cursor');
+        if (!cursor) return 'no cursor';
+        const box = cursor.getBoundingClientRect();
+        const view = window.visualViewport;
+        return box.top >= view.offsetTop && box.bottom <= view.offsetTop + view.height ? 'in view'
+          : `the cursor at ${box.top}-${box.bottom}, the view ${view.offsetTop}-${view.offsetTop + view.height}`;
+      });
+      let where = await cursorInView();
+      if (where !== 'in view') fail('landscape: ' + where);
+      await page.setViewport({ ...phone, width: 844, height: 180, isLandscape: true });
+      await sleep(300);
+      where = await cursorInView();
+      if (where !== 'in view') fail('the keyboard open: ' + where);
+      await page.screenshot({ path: path.join(out, `small-screen-${origin}.png`) });
+    }, { viewport: { ...phone, width: 844, height: 390, isLandscape: true } });
+}
+
+// A run longer than the terminal keeps is saved whole.
+async function runLongSave(browser, base, origin, downloads) {
+  const folder = fs.mkdtempSync(path.join(downloads, 'long-'));
+  const cdp = await browser.target().createCDPSession();
+  await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: folder });
+  await check(browser, base + '#race-ledger', `a long run saved whole (${origin})`, async (page) => {
+    const weeks = 10500;
+    const data = [weeks].concat(Array.from({ length: weeks }, (_, i) => (i % 7) - 3)).join('\n') + '\n';
+    await waitUntilWaiting(page, 'race-ledger', 1);
+    await drop(page, { 'tizezer.txt': data });
+    await filesArrived(page, ['tizezer.txt']);
+    await type(page, 'f\n');
+    await waitUntilWaiting(page, 'race-ledger', 2);
+    await type(page, 'tizezer.txt\n');
+    await waitUntilWaiting(page, 'race-ledger', 3);
+    await type(page, 'n\n');
+    await waitUntilEnded(page, 'race-ledger');
+    await page.click('#save-run');
+    const [, text] = await downloaded(folder, /^race-ledger-.*\.txt$/);
+    const lines = text.split('\n');
+    const screen = (await screenText(page, 'race-ledger')).split('\n');
+    if (!text.startsWith('LOVERSENY-KONYVELES\n') || lines.length < weeks + 8 ||
+      !text.endsWith('[A program véget ért, kilépési kód: 0]\n') || screen.length >= lines.length) {
+      fail('the saved run', `  ${lines.length} lines saved, ${screen.length} on the terminal, ` +
+        'starting ' + JSON.stringify(text.slice(0, 40)));
+    }
+  });
+}
+
 (async () => {
   fs.mkdirSync(out, { recursive: true });
   const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'page-test-'));
@@ -525,6 +754,11 @@ async function runFaultChecks(browser, base, origin) {
       for (const each of cases) await runCase(browser, base, origin, each, folder);
       if (!only || only.includes('page')) await runPageChecks(browser, base, origin);
       if (!only || only.includes('faults')) await runFaultChecks(browser, base, origin);
+      if (!only || only.includes('lesson')) {
+        for (const touch of [true, false]) await runLesson(browser, base, origin, touch, folder);
+        await runSmallScreen(browser, base, origin);
+        await runLongSave(browser, base, origin, folder);
+      }
     }
   } finally {
     await browser.close();
