@@ -519,7 +519,9 @@
     if (!layout.cell) layout.cell = measureCell();
     const room = terminals.clientWidth - 16 - 14;  // the padding and the scroll bar
     layout.cols = Math.max(20, Math.min(80, Math.floor(room / layout.cell.width)));
-    const visible = window.visualViewport ? window.visualViewport.height : window.innerHeight;
+    // The visible height as at no zoom: pinching in does not take rows away, a keyboard does.
+    const view = window.visualViewport;
+    const visible = view ? view.height * view.scale : window.innerHeight;
     // The cell's height as drawn, once a terminal is on the page.
     const screen = current && current.panel.querySelector('.xterm-screen');
     if (screen && screen.clientHeight > 0) layout.cell.height = screen.clientHeight / current.term.rows;

@@ -650,8 +650,9 @@ async function runLesson(browser, base, origin, touch, downloads) {
     if (data !== '3\n-2\n-7.5\n1\n') fail('the file downloaded', '  ' + JSON.stringify(data));
     answers.push(true);
     await hands.press('button[aria-label="Törlés: complex-array.txt"]');
-    await page.waitForFunction(() => !document.getElementById('files').textContent.includes('complex-array.txt ('),
-      patience);
+    // The status line tells once the browser has stored the change.
+    await page.waitForFunction(() => document.getElementById('status').textContent ===
+      'complex-array.txt: törölve a mappából.', patience);
     await page.reload();
     await waitUntilWaiting(page, 'frost-days', 1);
     await filesArrived(page, [name]);
