@@ -235,9 +235,11 @@
         this.term.textarea.setAttribute(name, value);
       }
       this.term.attachCustomKeyEventHandler((event) => this.key(event));
-      // A tap brings up a phone's keyboard.
-      this.panel.addEventListener('click', () => this.term.focus());
-      this.panel.addEventListener('focusin', () => keepInView(this));
+      // A tap brings up a phone's keyboard, and the terminal into view.
+      this.panel.addEventListener('click', () => {
+        this.term.focus();
+        keepInView(this);
+      });
 
       slave.onReadable(() => this.typed());
       slave.onWritable(() => this.schedulePump());

@@ -546,8 +546,12 @@ async function downloaded(folder, pattern) {
   const deadline = Date.now() + patience.timeout;
   while (Date.now() < deadline) {
     const name = fs.readdirSync(folder).find((each) => pattern.test(each));
-    if (name) return [name, fs.readFileSync(path.join(folder, name), 'utf8')];
-    await sleep(50);
+    // The file may be there before its bytes are: it counts once it has stopped growing.
+    const size = name ? fs.statSync(path.join(folder, name)).size : 0;
+    await sleep(100);
+    if (size > 0 && fs.statSync(path.join(folder, name)).size === size) {
+      return [name, fs.readFileSync(path.join(folder, name), 'utf8')];
+    }
   }
   throw new Error('nothing downloaded as ' + pattern);
 }
