@@ -716,6 +716,22 @@ async function runSmallScreen(browser, base, origin) {
     }, { viewport: { ...phone, width: 844, height: 390, isLandscape: true } });
 }
 
+// Where the browser refuses its storage the page says so, and its folder works for the visit.
+async function runWithoutStorage(browser, base, origin) {
+  await check(browser, 'about:blank', `a browser that keeps nothing (${origin})`, async (page) => {
+    await page.evaluateOnNewDocument(() => {
+      indexedDB.open = () => {
+        throw new DOMException('The user denied permission to access the database.', 'SecurityError');
+      };
+    });
+    await page.goto(base + '#complex-array');
+    await waitUntilWaiting(page, 'complex-array', 1);
+    await filesArrived(page, ['complex-array.txt', 'frost-days.txt', 'race-ledger.txt']);
+    const note = await page.$eval('#storage-note', (element) => element.textContent);
+    if (!note.includes('nem engedi megőrizni')) fail('the page says of its storage', '  ' + note);
+  });
+}
+
 // A run longer than the terminal keeps is saved whole.
 async function runLongSave(browser, base, origin, downloads) {
   const folder = fs.mkdtempSync(path.join(downloads, 'long-'));
@@ -762,6 +778,7 @@ async function runLongSave(browser, base, origin, downloads) {
       if (!only || only.includes('lesson')) {
         for (const touch of [true, false]) await runLesson(browser, base, origin, touch, folder);
         await runSmallScreen(browser, base, origin);
+        await runWithoutStorage(browser, base, origin);
         await runLongSave(browser, base, origin, folder);
       }
     }
