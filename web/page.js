@@ -1,7 +1,8 @@
-// The page: the four programs, one at a time, each in its own terminal. A program is loaded
-// (PROGRAM.js, a classic script with its WebAssembly inside) the first time it is chosen, and
-// runs on the page's own thread: its reads wait for lines that the terminal's line discipline
-// (xterm-pty) hands over when Enter or Ctrl+D is pressed.
+// The page: the four programs, one at a time, each in its own terminal, and the one folder of
+// data files that they share. A program is loaded (PROGRAM.js, a classic script with its
+// WebAssembly inside) the first time it is chosen, and runs on the page's own thread: its reads
+// wait for lines that the terminal's line discipline (xterm-pty) hands over when Enter or
+// Ctrl+D is pressed. web/README.md describes the parts and how they meet.
 'use strict';
 
 (function () {
@@ -21,31 +22,23 @@
   }
 
   const encoder = new TextEncoder();
-  const terminals = document.getElementById('terminals');
-  const title = document.getElementById('program-title');
-  const status = document.getElementById('status');
-  const fileList = document.getElementById('files');
-  const chooser = document.getElementById('choose');
-  const screenReader = document.getElementById('screen-reader');
+  const byId = (id) => document.getElementById(id);
+  const terminals = byId('terminals');
+  const title = byId('program-title');
+  const status = byId('status');
+  const fileList = byId('files');
+  const chooser = byId('choose');
+  const screenReader = byId('screen-reader');
   const sessions = new Map();
   let current = null;
 
-  // As many columns as fit the page, 80 at most, as a console window has: a phone's narrow
-  // screen wraps the lines rather than hiding their ends.
-  const font = { family: 'DejaVu Sans Mono, Menlo, Consolas, monospace', size: 15 };
-  function columns() {
-    const context = document.createElement('canvas').getContext('2d');
-    context.font = font.size + 'px ' + font.family;
-    const cell = context.measureText('W'.repeat(10)).width / 10;
-    const room = terminals.clientWidth - 16 - 14;  // the padding and the scroll bar
-    return Math.max(20, Math.min(80, Math.floor(room / cell)));
-  }
-
+  // The status line tells the state of the program shown, or what the page has just done.
   function say(text) {
-    status.textContent = text;
+    if (status.textContent !== text) status.textContent = text;
   }
 
-  // Loads a script once, by a <script> tag: pages opened from disk may not fetch files.
+  // Loads a script by a <script> tag (pages opened from disk may not fetch files), once; a load
+  // that failed is tried again the next time.
   const scripts = new Map();
   function loadScript(src) {
     if (!scripts.has(src)) {
@@ -53,29 +46,164 @@
         const script = document.createElement('script');
         script.src = src;
         script.onload = resolve;
-        script.onerror = () => reject(new Error(src + ' nem tölthető be'));
+        script.onerror = () => {
+          scripts.delete(src);
+          script.remove();
+          reject(new Error(src + ' nem tölthető be'));
+        };
         document.body.appendChild(script);
       }));
     }
     return scripts.get(src);
   }
 
-  // One program with its terminal, the files of its folder and its running instance. Lines
-  // typed at the terminal queue up (typed ahead) until the program reads them; null in the
-  // queue is an end of input (Ctrl+D at the start of a line).
+  function download(name, data) {
+    const url = URL.createObjectURL(new Blob([data], { type: 'text/plain;charset=utf-8' }));
+    const link = document.createElement('a');
+    link.href = url;
+    link.download = name;
+    document.body.appendChild(link);
+    link.click();
+    link.remove();
+    // Revoked later: the browser reads the blob after click() has returned.
+    setTimeout(() => URL.revokeObjectURL(url), 60000);
+  }
+
+  async function copyText(text) {
+    try {
+      await navigator.clipboard.writeText(text);
+      return true;
+    } catch (error) {
+      // Browsers without the asynchronous clipboard (or outside a secure context) still copy a
+      // selected text area's text by the copy command.
+      const area = document.createElement('textarea');
+      area.value = text;
+      area.setAttribute('readonly', '');
+      area.className = 'offscreen';
+      document.body.appendChild(area);
+      area.select();
+      const copied = document.execCommand('copy');
+      area.remove();
+      return copied;
+    }
+  }
+
+  // ---- The folder -------------------------------------------------------------------------
+  // One folder for the page, shared by the four programs, as a console's current folder is:
+  // name -> bytes, kept in IndexedDB so that it outlives a reload and a closed tab. A program
+  // gets the folder's files when it starts; a file saved or added while it runs is placed into
+  // its folder too; a file deleted is gone for the runs started afterwards.
+  const folder = {
+    files: new Map(),
+    database: null,
+    ready: null,
+    kept: false,  // whether the browser keeps the folder
+
+    async open() {
+      try {
+        this.database = await new Promise((resolve, reject) => {
+          const request = indexedDB.open('adatfeldolgozasi-gyakorlatok', 1);
+          request.onupgradeneeded = () => {
+            request.result.createObjectStore('files');
+            request.result.createObjectStore('settings');
+          };
+          request.onsuccess = () => resolve(request.result);
+          request.onerror = () => reject(request.error);
+        });
+        const [names, values, placed] = await this.transaction('readonly', (stores) => [
+          stores.files.getAllKeys(), stores.files.getAll(), stores.settings.get('examples')]);
+        names.forEach((name, i) => this.files.set(name, values[i]));
+        this.kept = true;
+        if (!placed) {
+          await this.putExamples();
+          await this.transaction('readwrite', (stores) => [stores.settings.put(true, 'examples')]);
+        }
+      } catch (error) {
+        // Private windows and some browsers on file:// refuse the storage: the folder lives as
+        // long as the page.
+        this.database = null;
+        this.kept = false;
+        if (this.files.size === 0) await this.putExamples();
+      }
+      showFiles();
+    },
+
+    // Runs requests on both stores in one transaction; resolves with their results.
+    transaction(mode, requests) {
+      return new Promise((resolve, reject) => {
+        const transaction = this.database.transaction(['files', 'settings'], mode);
+        const made = requests({ files: transaction.objectStore('files'),
+          settings: transaction.objectStore('settings') });
+        transaction.oncomplete = () => resolve(made.map((request) => request.result));
+        transaction.onerror = () => reject(transaction.error);
+        transaction.onabort = () => reject(transaction.error);
+      });
+    },
+
+    async store(requests) {
+      if (!this.database) return;
+      try {
+        await this.transaction('readwrite', requests);
+      } catch (error) {
+        this.kept = false;
+        showStorage('A böngésző nem tudta elmenteni a változást (' + error.message + '): ' +
+          'töltse le a fontos fájlokat.');
+      }
+    },
+
+    async put(name, data) {
+      this.files.set(name, data);
+      for (const session of sessions.values()) session.placeFile(name, data);
+      showFiles();
+      await this.store((stores) => [stores.files.put(data, name)]);
+    },
+
+    async remove(name) {
+      this.files.delete(name);
+      showFiles();
+      await this.store((stores) => [stores.files.delete(name)]);
+    },
+
+    async putExamples() {
+      const examples = Object.entries(window.exampleFiles || {})
+        .map(([name, text]) => [name, encoder.encode(text)]);
+      for (const [name, data] of examples) {
+        this.files.set(name, data);
+        for (const session of sessions.values()) session.placeFile(name, data);
+      }
+      showFiles();
+      await this.store((stores) => examples.map(([name, data]) => stores.files.put(data, name)));
+    },
+  };
+
+  function showStorage(text) {
+    byId('storage-note').textContent = text;
+  }
+
+  // ---- A program in its terminal --------------------------------------------------------
+  // One program with its terminal, its transcript and its running instance.
+  //
+  // Its life on the page moves along in advance(), one event at a time:
+  //   start -> 'starting' -> loaded -> 'running' <-> waiting / input -> 'reading' / 'running'
+  //   exit(status) -> 'ended';  fail(error) -> 'failed'
+  // Each instance has a token; events of an instance that has been left (restarted, stopped)
+  // are dropped. Ended and failed leave the page alike: no instance, a notice on the terminal,
+  // Enter or the restart button starts a new run with the folder as it is then.
+  //
+  // Lines typed at the terminal queue up (typed ahead) until the program reads them; null in the
+  // queue is an end of input (Ctrl+D at the start of a line). take() splits them into reads.
   class Session {
     constructor(program) {
       this.program = program;
-      this.files = new Map();
-      for (const [name, text] of Object.entries(window.exampleFiles || {})) {
-        this.files.set(name, encoder.encode(text));
-      }
+      this.state = 'starting';
+      this.token = null;  // the running instance's; null once it has ended
+      this.module = null;
+      this.status = '';
       this.queue = [];
       this.waiter = null;
-      this.instance = null;  // the running instance's token; null once it has ended
-      this.module = null;
       this.lastByte = newline;
       this.waits = 0;  // how many times the program has waited for input
+      this.transcript = [];  // everything shown on the terminal, as bytes, for saving
       this.output = [];  // what the program wrote, on its way to the terminal
       this.awaitingTerminal = false;
       this.pumpScheduled = false;
@@ -84,12 +212,12 @@
       this.panel = document.createElement('div');
       this.panel.className = 'console';
       this.panel.id = 'terminal-' + program;
-      this.panel.dataset.state = 'loading';
+      this.panel.dataset.state = this.state;
       terminals.appendChild(this.panel);
 
       this.term = new Terminal({
-        cols: columns(),
-        rows: 24,
+        cols: layout.cols,
+        rows: layout.rows,
         scrollback: 10000,
         cursorBlink: true,
         fontFamily: font.family,
@@ -106,22 +234,108 @@
         ['spellcheck', 'false'], ['enterkeyhint', 'enter']]) {
         this.term.textarea.setAttribute(name, value);
       }
-      // Tab and Shift+Tab move on to the buttons, as on the rest of the page: the programs read
-      // blank-separated words, so a tab typed into them would do nothing that a space does not.
-      this.term.attachCustomKeyEventHandler((event) => event.key !== 'Tab');
-      // A tap brings up a phone's keyboard.
-      this.panel.addEventListener('click', () => this.term.focus());
+      this.term.attachCustomKeyEventHandler((event) => this.key(event));
+      // A tap brings up a phone's keyboard, and the terminal into view.
+      this.panel.addEventListener('click', () => {
+        this.term.focus();
+        keepInView(this);
+      });
 
       slave.onReadable(() => this.typed());
       slave.onWritable(() => this.schedulePump());
-      // Ctrl+C stops the program, as at a console: "^C", and the status that a shell reports.
+      // Ctrl+C (without a selection) and the stop button stop the program, as at a console:
+      // "^C", and the status that a shell reports.
       slave.onSignal((signal) => {
-        if (signal === 'SIGINT' && this.instance !== null) {
-          this.send(encoder.encode('^C'));
-          this.lastByte = 'C'.charCodeAt(0);
-          this.ended(this.instance, 130);
+        if (signal === 'SIGINT' && this.token !== null) {
+          this.show(encoder.encode('^C'));
+          this.advance(this.token, 'exit', 130);
         }
       });
+    }
+
+    // Keys that the page, not the terminal, handles; false keeps them from the terminal.
+    key(event) {
+      // Tab and Shift+Tab move on to the buttons, as on the rest of the page: the programs read
+      // blank-separated words, so a tab typed into them would do nothing that a space does not.
+      if (event.key === 'Tab') return false;
+      if (event.type !== 'keydown' || !event.ctrlKey || event.altKey || event.metaKey) return true;
+      const letter = event.key.toLowerCase();
+      // Ctrl+C with text selected copies it, as a Windows console does: the browser's copy
+      // command, whose event xterm.js fills with the selection; the selection then goes.
+      if (letter === 'c' && !event.shiftKey && this.term.hasSelection()) {
+        setTimeout(() => this.term.clearSelection(), 0);
+        return false;
+      }
+      // Ctrl+V pastes by the browser's paste command (xterm.js types what its event carries),
+      // not a literal ^V; Ctrl+Shift+V and Shift+Insert paste that way already.
+      if (letter === 'v') return false;
+      return true;
+    }
+
+    advance(token, event, detail) {
+      if (token !== this.token) return;
+      switch (event) {
+        case 'start':
+          this.enter('starting', programs[this.program] + ': a program indul…');
+          break;
+        case 'loaded':
+        case 'input':
+          this.enter('running', programs[this.program] + ': a program fut.');
+          break;
+        case 'waiting':
+          ++this.waits;
+          this.enter('reading', programs[this.program] + ': a program fut.');
+          break;
+        case 'exit':
+          this.finish('ended', '[A program véget ért, kilépési kód: ' + detail + ']',
+            programs[this.program] + ': a program véget ért (kilépési kód: ' + detail + ').');
+          break;
+        case 'fail': {
+          const what = this.state === 'starting' ? 'nem indult el' : 'leállt';
+          this.finish('failed', '[A program ' + what + ': ' + detail.message + ']',
+            programs[this.program] + ': a program ' + what + ' (' + detail.message + ').');
+          break;
+        }
+      }
+    }
+
+    enter(state, text) {
+      this.state = state;
+      this.panel.dataset.state = state;
+      this.status = text;
+      if (this === current) say(text);
+    }
+
+    finish(state, notice, text) {
+      this.token = null;
+      this.module = null;
+      this.waiter = null;
+      this.queue = [];
+      // What is typed now is not echoed: Enter starts the program again.
+      const quiet = this.defaultTermios.clone();
+      this.slave.ioctl('TCSETS', { ...quiet, lflag: quiet.lflag & ~0x8 /* ECHO */ });
+      const separator = this.lastByte === newline ? '' : '\n';
+      this.show(encoder.encode(separator + notice + '\n'));
+      this.enter(state, text + ' Az Újraindítás gombbal vagy az Enter billentyűvel indítható újra.');
+    }
+
+    // What the terminal shows, kept in the transcript too: the program's output, the page's
+    // notices and (from typed()) the lines typed, so that a run can be saved whole.
+    show(bytes) {
+      this.transcript.push(bytes);
+      this.lastByte = bytes[bytes.length - 1];
+      this.send(bytes);
+    }
+
+    transcriptText() {
+      const length = this.transcript.reduce((sum, bytes) => sum + bytes.length, 0);
+      const all = new Uint8Array(length);
+      let at = 0;
+      for (const bytes of this.transcript) {
+        all.set(bytes, at);
+        at += bytes.length;
+      }
+      return new TextDecoder().decode(all);
     }
 
     // The program's output goes to the line discipline in pieces of 16 KiB: xterm-pty hands
@@ -169,15 +383,23 @@
       this.awaitingTerminal = true;
     }
 
+    whenOutputTaken(callback) {
+      if (this.output.length === 0 && !this.awaitingTerminal && !this.pumpScheduled) callback();
+      else this.afterOutput.push(callback);
+    }
+
     // A line (or end of input) from the line discipline.
     typed() {
       const bytes = this.slave.readable ? Uint8Array.from(this.slave.read()) : null;
-      // The line is on the screen already, echoed as it was typed.
-      if (bytes !== null && bytes.length > 0) this.lastByte = bytes[bytes.length - 1];
-      if (this.instance === null) {
+      if (this.token === null) {
         // Ended: Enter starts the program again.
         if (bytes !== null && bytes.includes(newline)) setTimeout(() => this.start(), 0);
         return;
+      }
+      // The line is on the screen already, echoed as it was typed.
+      if (bytes !== null && bytes.length > 0) {
+        this.transcript.push(bytes);
+        this.lastByte = bytes[bytes.length - 1];
       }
       this.queue.push(bytes);
       if (this.waiter) {
@@ -187,7 +409,9 @@
       }
     }
 
-    take(maxBytes) {
+    // The next read's bytes: at most maxBytes of the first line queued (the rest stays for
+    // the reads that follow), or an empty read for an end of input.
+    take(token, maxBytes) {
       const head = this.queue[0];
       let bytes;
       if (head === null) {
@@ -200,109 +424,73 @@
         this.queue[0] = head.subarray(maxBytes);
         bytes = head.subarray(0, maxBytes);
       }
-      this.panel.dataset.state = 'running';
+      this.advance(token, 'input');
       return bytes;
     }
 
     readInput(token, maxBytes) {
-      if (token !== this.instance) return new Promise(() => {});
-      if (this.queue.length > 0) return Promise.resolve(this.take(maxBytes));
+      // A read of an instance that has been left is never answered, on purpose: its stack stays
+      // unwound and goes with the instance.
+      if (token !== this.token) return new Promise(() => {});
+      if (this.queue.length > 0) return Promise.resolve(this.take(token, maxBytes));
       return new Promise((resolve) => {
-        const waiter = () => resolve(this.take(maxBytes));
+        const waiter = () => resolve(this.take(token, maxBytes));
         this.waiter = waiter;
         // The program waits for the user once its prompt is on the terminal, so that what is
         // typed from then on is echoed after the prompt, as at a console.
         this.whenOutputTaken(() => {
-          if (this.waiter !== waiter) return;
-          this.panel.dataset.state = 'reading';
-          ++this.waits;
+          if (this.waiter === waiter) this.advance(token, 'waiting');
         });
       });
     }
 
-    whenOutputTaken(callback) {
-      if (this.output.length === 0 && !this.awaitingTerminal && !this.pumpScheduled) callback();
-      else this.afterOutput.push(callback);
-    }
-
     writeOutput(token, bytes) {
-      if (token !== this.instance || bytes.length === 0) return;
-      this.lastByte = bytes[bytes.length - 1];
-      this.send(bytes);
-    }
-
-    ended(token, code) {
-      if (token !== this.instance) return;
-      this.instance = null;
-      this.module = null;
-      this.waiter = null;
-      this.queue = [];
-      // What is typed now is not echoed: Enter starts the program again.
-      const quiet = this.defaultTermios.clone();
-      this.slave.ioctl('TCSETS', { ...quiet, lflag: quiet.lflag & ~0x8 /* ECHO */ });
-      const separator = this.lastByte === newline ? '' : '\n';
-      this.send(encoder.encode(separator + '[A program véget ért, kilépési kód: ' + code + ']\n'));
-      this.lastByte = newline;
-      this.panel.dataset.state = 'ended';
-      if (this === current) {
-        say(programs[this.program] + ': a program véget ért (kilépési kód: ' + code +
-          '). Az Újraindítás gombbal vagy az Enter billentyűvel indítható újra.');
-      }
-    }
-
-    failed(token, error) {
-      if (token !== this.instance) return;
-      this.instance = null;
-      this.panel.dataset.state = 'failed';
-      this.send(encoder.encode('\n[A program nem indítható: ' + error.message + ']\n'));
-      say(programs[this.program] + ': a program nem indítható.');
+      if (token !== this.token || bytes.length === 0) return;
+      this.show(bytes);
     }
 
     async start() {
       const token = {};
-      if (this.instance !== null && this.lastByte !== newline) this.send(encoder.encode('\n'));
-      this.instance = token;
+      if (this.token !== null && this.lastByte !== newline) this.show(encoder.encode('\n'));
+      this.token = token;
       this.module = null;
       this.queue = [];
       this.waiter = null;
-      this.lastByte = newline;
       this.slave.ioctl('TCSETS', this.defaultTermios);
-      this.panel.dataset.state = 'loading';
-      if (this === current) say(programs[this.program] + ': a program fut.');
+      this.advance(token, 'start');
       try {
-        await loadScript(this.program + '.js');
+        await Promise.all([loadScript(this.program + '.js'), folder.ready]);
         const factory = factoryOf(this.program);
         if (typeof factory !== 'function') throw new Error('hiányzik a ' + this.program + '.js');
-        if (token !== this.instance) return;
-        this.panel.dataset.state = 'running';
-        const given = new Map(this.files);
+        if (token !== this.token) return;
+        this.advance(token, 'loaded');
+        const given = new Map(folder.files);
         const module = await factory({
           readInput: (maxBytes) => this.readInput(token, maxBytes),
           writeOutput: (fd, bytes) => this.writeOutput(token, bytes),
           files: Array.from(given, ([name, data]) => ({ name, data })),
-          onExit: (code) => this.ended(token, code),
-          onAbort: (text) => this.failed(token, new Error(String(text))),
+          onExit: (code) => this.advance(token, 'exit', code),
+          onAbort: (text) => this.advance(token, 'fail', new Error(String(text))),
         });
-        if (token !== this.instance) return;
+        if (token !== this.token) return;
         this.module = module;
-        // Files chosen while the program was starting.
-        for (const [name, data] of this.files) {
-          if (given.get(name) !== data) module.addFile(name, data);
+        // Files saved while the program was starting.
+        for (const [name, data] of folder.files) {
+          if (given.get(name) !== data) this.placeFile(name, data);
         }
       } catch (error) {
-        this.failed(token, error);
+        this.advance(token, 'fail', error);
       }
     }
 
-    // Places a file in the program's folder, in the running instance's too.
-    addFile(name, data) {
-      this.files.set(name, data);
-      if (this.module) this.module.addFile(name, data);
-    }
-
-    // The end of input, as Ctrl+D types it.
-    endOfInput() {
-      this.term.input('\x04');
+    // Places a file into the running instance's folder; the next run gets it from the page's.
+    placeFile(name, data) {
+      if (!this.module) return;
+      try {
+        this.module.addFile(name, data);
+      } catch (error) {
+        // A name that cannot be a file here is left out, as a file that is not there.
+      }
     }
 
     // The terminal's text, line by line, rows wrapped at the terminal's width joined, without
@@ -324,21 +512,61 @@
     }
   }
 
-  function showFiles() {
-    fileList.textContent = '';
-    for (const [name, data] of current.files) {
-      const item = document.createElement('li');
-      item.textContent = name + ' (' + data.length + ' bájt)';
-      fileList.appendChild(item);
+  // ---- The terminal's size ----------------------------------------------------------------
+  // As many columns as fit the page, 80 at most, as a console window has: a phone's narrow
+  // screen wraps the lines rather than hiding their ends. As many rows as fit the visible
+  // height, 24 at most: a phone in landscape, or with its on-screen keyboard open, keeps the
+  // whole terminal, the prompt included, in view.
+  const font = { family: 'DejaVu Sans Mono, Menlo, Consolas, monospace', size: 15 };
+  const layout = { cols: 80, rows: 24, cell: null };
+  function measureCell() {
+    const context = document.createElement('canvas').getContext('2d');
+    context.font = font.size + 'px ' + font.family;
+    const width = context.measureText('W'.repeat(10)).width / 10;
+    return { width, height: Math.ceil(font.size * 1.2) };
+  }
+  function fit() {
+    if (!layout.cell) layout.cell = measureCell();
+    const room = terminals.clientWidth - 16 - 14;  // the padding and the scroll bar
+    layout.cols = Math.max(20, Math.min(80, Math.floor(room / layout.cell.width)));
+    // The visible height as at no zoom: pinching in does not take rows away, a keyboard does.
+    const view = window.visualViewport;
+    const visible = view ? view.height * view.scale : window.innerHeight;
+    // The cell's height as drawn, once a terminal is on the page.
+    const screen = current && current.panel.querySelector('.xterm-screen');
+    if (screen && screen.clientHeight > 0) layout.cell.height = screen.clientHeight / current.term.rows;
+    layout.rows = Math.max(5, Math.min(24, Math.floor((visible - 24) / layout.cell.height)));
+    for (const session of sessions.values()) {
+      if (session.term.cols !== layout.cols || session.term.rows !== layout.rows) {
+        session.term.resize(layout.cols, layout.rows);
+      }
     }
   }
+  // Scrolls the page so that the terminal being typed at is inside the visible part.
+  function keepInView(session) {
+    const rect = session.panel.getBoundingClientRect();
+    const top = window.visualViewport ? window.visualViewport.offsetTop : 0;
+    const bottom = top + (window.visualViewport ? window.visualViewport.height : window.innerHeight);
+    if (rect.bottom > bottom) window.scrollBy(0, Math.min(rect.bottom - bottom, rect.top - top));
+    else if (rect.top < top) window.scrollBy(0, rect.top - top);
+  }
+  function refit() {
+    fit();
+    if (current && current.panel.contains(document.activeElement)) keepInView(current);
+  }
+  window.addEventListener('resize', refit);
+  if (window.visualViewport) window.visualViewport.addEventListener('resize', refit);
 
+  // ---- The page around the terminals ------------------------------------------------------
   function show(program) {
     if (!(program in programs)) program = firstProgram;
     if (current && current.program === program) return;
     for (const link of document.querySelectorAll('#programs a')) {
       if (link.dataset.program === program) link.setAttribute('aria-current', 'page');
       else link.removeAttribute('aria-current');
+    }
+    for (const about of document.querySelectorAll('.program-about')) {
+      about.hidden = about.dataset.program !== program;
     }
     for (const session of sessions.values()) session.panel.hidden = session.program !== program;
     // The program's own name is never broken at its hyphen.
@@ -349,50 +577,192 @@
     document.title = programs[program] + ' – Adatfeldolgozási gyakorlatok';
     let session = sessions.get(program);
     if (!session) {
+      fit();
       session = new Session(program);
       sessions.set(program, session);
       current = session;
       session.start();
     } else {
       current = session;
+      // A terminal that was hidden draws again once shown.
       session.term.refresh(0, session.term.rows - 1);
     }
-    showFiles();
+    say(session.status);
     session.term.focus();
+  }
+
+  function formatSize(bytes) {
+    return bytes + ' bájt';
+  }
+
+  function showFiles() {
+    fileList.textContent = '';
+    const names = Array.from(folder.files.keys()).sort((a, b) => a.localeCompare(b, 'hu'));
+    for (const name of names) {
+      const item = document.createElement('li');
+      const label = document.createElement('span');
+      label.className = 'file-name';
+      label.textContent = name + ' (' + formatSize(folder.files.get(name).length) + ')';
+      item.appendChild(label);
+      for (const [text, action] of [['Megnyitás', openFile], ['Letöltés', downloadFile],
+        ['Törlés', deleteFile]]) {
+        const button = document.createElement('button');
+        button.type = 'button';
+        button.textContent = text;
+        button.setAttribute('aria-label', text + ': ' + name);
+        button.addEventListener('click', () => action(name));
+        item.appendChild(button);
+      }
+      fileList.appendChild(item);
+    }
+    if (names.length === 0) {
+      const item = document.createElement('li');
+      item.textContent = 'A mappa üres.';
+      fileList.appendChild(item);
+    }
+  }
+
+  // Asks before a file of the same name is replaced by other bytes.
+  function mayReplace(name, data) {
+    const old = folder.files.get(name);
+    if (old === undefined || (old.length === data.length && old.every((byte, i) => byte === data[i]))) {
+      return true;
+    }
+    return window.confirm('Már van „' + name + '” nevű fájl a mappában. Lecseréli?');
+  }
+
+  // What to say of a name at the "Fajlnev:" prompt.
+  function howToType(name) {
+    return /\s/.test(name)
+      ? ' A nevében szóköz van: a „Fajlnev:” kérdésre idézőjelek között kell beírni: "' + name + '".'
+      : ' A „Fajlnev:” kérdésre a nevét kell beírni.';
   }
 
   async function addFiles(files) {
-    const session = current;
-    const names = [];
+    const added = [];
     for (const file of files) {
+      // Names may arrive decomposed (Apple devices send accents as code points of their own);
+      // the composed form is what a keyboard types.
+      const name = file.name.normalize('NFC');
       const data = new Uint8Array(await file.arrayBuffer());
-      session.addFile(file.name, data);
-      names.push(file.name);
+      if (!mayReplace(name, data)) continue;
+      await folder.put(name, data);
+      added.push(name);
     }
-    if (session !== current || names.length === 0) return;
-    showFiles();
-    const blank = names.find((name) => /\s/.test(name));
-    say(names.join(', ') + ': a program mappájába került' +
-      (blank ? '. A(z) „' + blank + '” nevében szóköz van, ezt a nevet a program nem tudja ' +
-        'beolvasni: nevezze át a fájlt.' : ', a „Fajlnev:” kérdésre a nevét kell beírni.'));
-    session.term.focus();
+    if (added.length === 0) return;
+    say(added.join(', ') + ': a programok mappájába került.' +
+      howToType(added.find((name) => /\s/.test(name)) || added[0]));
   }
 
-  document.getElementById('eof').addEventListener('click', () => {
-    current.endOfInput();
+  // The editor: a name and a text area, for a new file or one of the folder's.
+  const editor = byId('editor');
+  const editorName = byId('editor-name');
+  const editorText = byId('editor-text');
+  let editing = null;  // the name of the file opened, null for a new one
+
+  function openEditor(name, text, opened) {
+    editing = opened;
+    editorName.value = name;
+    editorText.value = text;
+    editor.hidden = false;
+    editor.scrollIntoView({ block: 'nearest' });
+    (name ? editorText : editorName).focus();
+  }
+
+  function openFile(name) {
+    openEditor(name, new TextDecoder().decode(folder.files.get(name)), name);
+  }
+
+  function downloadFile(name) {
+    download(name, folder.files.get(name));
+    say(name + ': letöltve.');
+  }
+
+  async function deleteFile(name) {
+    if (!window.confirm('Törli a(z) „' + name + '” fájlt a mappából?')) return;
+    await folder.remove(name);
+    if (editing === name) editing = null;
+    say(name + ': törölve a mappából.');
+    byId('new-file').focus();
+  }
+
+  editor.addEventListener('submit', async (event) => {
+    event.preventDefault();
+    const name = editorName.value.trim().normalize('NFC');
+    if (name === '' || name === '.' || name === '..' || /[/\0]/.test(name)) {
+      say('A fájlnév nem lehet üres, és nem lehet benne „/” jel.');
+      editorName.focus();
+      return;
+    }
+    const data = encoder.encode(editorText.value);
+    if (name !== editing && !mayReplace(name, data)) return;
+    await folder.put(name, data);
+    editing = name;
+    say(name + ': elmentve a programok mappájába (' + formatSize(data.length) + ').' +
+      howToType(name));
+  });
+  byId('editor-close').addEventListener('click', () => {
+    editor.hidden = true;
+    editing = null;
+    byId('new-file').focus();
+  });
+  byId('new-file').addEventListener('click', () => openEditor('', '', null));
+  for (const button of document.querySelectorAll('[data-example]')) {
+    button.addEventListener('click', () => {
+      const example = button.parentElement.querySelector('pre').textContent;
+      openEditor(button.dataset.example, example + '\n', null);
+    });
+  }
+  byId('restore-examples').addEventListener('click', async () => {
+    const examples = Object.entries(window.exampleFiles || {});
+    const changed = examples.filter(([name, text]) => folder.files.has(name) &&
+      new TextDecoder().decode(folder.files.get(name)) !== text);
+    if (changed.length > 0 && !window.confirm('A megváltozott példafájlok (' +
+      changed.map(([name]) => name).join(', ') + ') is visszaállnak. Folytatja?')) return;
+    await folder.putExamples();
+    say('A példafájlok visszakerültek a mappába: ' + examples.map(([name]) => name).join(', ') + '.');
+  });
+
+  // The run kept: the whole transcript of the program shown, also what scrolled out.
+  function runName() {
+    const now = new Date();
+    const two = (n) => String(n).padStart(2, '0');
+    return current.program + '-' + now.getFullYear() + '-' + two(now.getMonth() + 1) + '-' +
+      two(now.getDate()) + '-' + two(now.getHours()) + two(now.getMinutes()) + two(now.getSeconds()) +
+      '.txt';
+  }
+  byId('save-run').addEventListener('click', () => {
+    const name = runName();
+    download(name, encoder.encode(current.transcriptText()));
+    say(programs[current.program] + ': a futás szövege letöltve (' + name + ').');
+  });
+  byId('copy-run').addEventListener('click', async () => {
+    const session = current;
+    const copied = await copyText(session.transcriptText());
+    say(programs[session.program] + (copied ? ': a futás szövege a vágólapra került.'
+      : ': a böngésző nem engedte a másolást; a Mentés gomb letölti a szöveget.'));
+  });
+
+  byId('eof').addEventListener('click', () => {
+    // The end of input, as Ctrl+D types it.
+    current.term.input('\x04');
     current.term.focus();
   });
-  document.getElementById('restart').addEventListener('click', () => {
+  byId('stop').addEventListener('click', () => {
+    // What Ctrl+C types: the line discipline turns it into the stop signal.
+    current.term.input('\x03');
+    current.term.focus();
+  });
+  byId('restart').addEventListener('click', () => {
     current.start();
     current.term.focus();
   });
+  byId('add-file').addEventListener('click', () => chooser.click());
   chooser.addEventListener('change', () => {
     addFiles(Array.from(chooser.files)).finally(() => {
       chooser.value = '';
     });
   });
-  // The file chooser itself is hidden: its button opens it.
-  document.getElementById('choose-button').addEventListener('click', () => chooser.click());
   screenReader.addEventListener('change', () => {
     for (const session of sessions.values()) {
       session.term.options.screenReaderMode = screenReader.checked;
@@ -400,7 +770,7 @@
   });
 
   // Dropping files anywhere on the page.
-  const drop = document.getElementById('drop');
+  const drop = byId('drop');
   let dragDepth = 0;
   const carriesFiles = (event) => Array.from(event.dataTransfer.types).includes('Files');
   document.addEventListener('dragenter', (event) => {
@@ -426,21 +796,20 @@
   });
 
   window.addEventListener('hashchange', () => show(location.hash.slice(1)));
-  window.addEventListener('resize', () => {
-    const cols = columns();
-    for (const session of sessions.values()) {
-      if (session.term.cols !== cols) session.term.resize(cols, session.term.rows);
-    }
-  });
   // The program shown first is read from disk while its terminal is being made.
   const opening = location.hash.slice(1);
   loadScript((opening in programs ? opening : firstProgram) + '.js').catch(() => {});
+  folder.ready = folder.open().then(() => showStorage(folder.kept
+    ? 'A mappát a böngésző megőrzi ezen az eszközön, az oldal újratöltése és bezárása után is.'
+    : 'Ez a böngésző itt nem engedi megőrizni a mappát: ami ide kerül, az oldal bezárásakor ' +
+      'elvész. A fontos fájlokat töltse le.'));
   show(opening);
 
-  // For the browser tests: a terminal's text and its program's state.
+  // The one hook for the browser tests and the page's benchmark, which cannot see a program's
+  // state or the terminal's whole text on the screen.
   window.exercisePage = {
     text: (program) => sessions.get(program)?.text() ?? '',
-    state: (program) => sessions.get(program)?.panel.dataset.state ?? 'none',
+    state: (program) => sessions.get(program)?.state ?? 'none',
     waits: (program) => sessions.get(program)?.waits ?? 0,
     // What is on its way to the terminal: pieces waiting, and whether one is in flight.
     pending: (program) => {

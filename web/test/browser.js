@@ -2,11 +2,16 @@
 // disk (file://) and from a static server on 127.0.0.1. Each case of cases.json is typed key by
 // key, each line once the program waits for it, and the terminal's text (its rows, as the screen
 // shows them) is compared with the Linux programs' screen. Then switching programs, the keyboard
-// and the screen-reader mode. A screenshot of each program is saved in OUT_DIR.
+// and the screen-reader mode; the faults once found on the page; a lesson on a phone by touch
+// and on a desktop by keyboard (a data file written, runs, the stop button, the run saved and
+// copied, the folder kept over a reload). Screenshots are saved in OUT_DIR.
 //
 //   node browser.js SITE_DIR OUT_DIR      (puppeteer-core found through NODE_PATH)
 //   CHROMIUM=/usr/bin/chromium by default; CASES=name,name narrows the cases (a
-//   program's name: its cases; page: the checks of switching, keyboard and screen reader).
+//   program's name: its cases; page: the checks of switching, keyboard and screen reader;
+//   faults: the faults; lesson: the lesson, a small screen and a long run saved).
+//   The checks of one origin share the browser's storage, so the page's folder, as a user's
+//   would, holds what the checks before left there.
 'use strict';
 const fs = require('fs');
 const os = require('os');
@@ -45,9 +50,9 @@ function difference(expected, actual) {
 }
 
 // A page that fails the test on any uncaught error or error message in its console.
-async function open(browser, url, what) {
+async function open(browser, url, what, viewport = { width: 1000, height: 900 }) {
   const page = await browser.newPage();
-  await page.setViewport({ width: 1000, height: 900 });
+  await page.setViewport(viewport);
   page.on('pageerror', (error) => fail(what + ': uncaught error on the page', '  ' + error.message));
   page.on('console', (message) => {
     if (message.type() === 'error' || message.type() === 'warn') {
@@ -241,6 +246,504 @@ async function runPageChecks(browser, base, origin) {
   }
 }
 
+// ---- Faults found on the page, each checked as a user meets it ----------------------------
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+const statusLine = (page) => page.$eval('#status', (element) => element.textContent);
+const screenText = (page, program) =>
+  page.evaluate((name) => window.exercisePage.text(name), program);
+
+async function screenEndsWith(page, program, end) {
+  await page.waitForFunction((name, tail) => window.exercisePage.text(name).endsWith(tail),
+    patience, program, end).catch(() => {});
+  const text = await screenText(page, program);
+  return text.endsWith(end) ? null : text;
+}
+
+async function restart(page, program) {
+  const count = await waits(page, program);
+  await page.click('#restart');
+  await waitUntilWaiting(page, program, count + 1);
+}
+
+async function chord(page, keys) {
+  for (const key of keys) await page.keyboard.down(key);
+  for (const key of [...keys].reverse()) await page.keyboard.up(key);
+}
+
+// Answers each confirm() of the page with `answers` in turn (true: OK); none left: a failure.
+function answerDialogs(page, what, answers) {
+  page.on('dialog', async (dialog) => {
+    if (answers.length === 0) {
+      fail(what + ': an unexpected question', '  ' + dialog.message());
+      await dialog.dismiss();
+    } else if (answers.shift()) await dialog.accept();
+    else await dialog.dismiss();
+  });
+}
+
+// Runs one check on a fresh page; a thrown error fails it with a screenshot.
+async function check(browser, url, what, body, options = {}) {
+  const failuresBefore = failures;
+  const page = await open(browser, url, what, options.viewport);
+  const answers = [];
+  answerDialogs(page, what, answers);
+  try {
+    await body(page, answers);
+    if (failures === failuresBefore) console.log('ok   ' + what);
+  } catch (error) {
+    fail(what, '  ' + error.message);
+    await page.screenshot({ path: path.join(out, 'failed-' + what.replace(/\W+/g, '-') + '.png') });
+  } finally {
+    await page.close();
+  }
+}
+
+async function runFaultChecks(browser, base, origin) {
+  // A name with a blank is typed in quotes; a decomposed name opens under its composed form.
+  await check(browser, base + '#race-ledger', `file names with a blank and decomposed (${origin})`,
+    async (page) => {
+      await waitUntilWaiting(page, 'race-ledger', 1);
+      await drop(page, { 'munka hetek.txt': '3 10 -4 4\n' });
+      await filesArrived(page, ['munka hetek.txt']);
+      const said = await statusLine(page);
+      if (!said.includes('idézőjelek között') || said.includes('nevezze át')) {
+        fail('a blank in a name: the status line says', '  ' + said);
+      }
+      await type(page, 'f\n');
+      await waitUntilWaiting(page, 'race-ledger', 2);
+      await type(page, '"munka hetek.txt"\n');
+      await waitUntilWaiting(page, 'race-ledger', 3);
+      await type(page, 'i\n');
+      const decomposed = 'ho\u030bme\u0301rse\u0301klet.txt';
+      await drop(page, { [decomposed]: '2 5 -1\n' });
+      await filesArrived(page, ['hőmérséklet.txt']);
+      await waitUntilWaiting(page, 'race-ledger', 4);
+      await type(page, 'f\n');
+      await waitUntilWaiting(page, 'race-ledger', 5);
+      await type(page, 'hőmérséklet.txt\n');
+      await waitUntilWaiting(page, 'race-ledger', 6);
+      await type(page, 'n\n');
+      await waitUntilEnded(page, 'race-ledger');
+      const text = await screenText(page, 'race-ledger');
+      const found = text.split('Legjobb anyagi helyzetunk: 1. het;').length - 1;
+      if (found !== 2) fail('a quoted or composed name did not open', text);
+    });
+
+  // The status line tells the state of the program shown.
+  await check(browser, base + '#frost-days', `the status line follows the program shown (${origin})`,
+    async (page) => {
+      await waitUntilWaiting(page, 'frost-days', 1);
+      await type(page, 'b\n');
+      await waitUntilWaiting(page, 'frost-days', 2);
+      await type(page, '1\n');
+      await waitUntilWaiting(page, 'frost-days', 3);
+      await type(page, '-2\n');
+      await waitUntilWaiting(page, 'frost-days', 4);
+      await type(page, 'n\n');
+      await waitUntilEnded(page, 'frost-days');
+      const states = [];
+      states.push(await statusLine(page));
+      await page.click('a[data-program="prime-test"]');
+      await waitUntilWaiting(page, 'prime-test', 1);
+      states.push(await statusLine(page));
+      await page.click('a[data-program="frost-days"]');
+      await page.waitForFunction(() => !document.getElementById('terminal-frost-days').hidden);
+      states.push(await statusLine(page));
+      const expected = [/^Fagyos napok: .*véget ért/, /^Prímszámteszt: a program fut/,
+        /^Fagyos napok: .*véget ért/];
+      if (!expected.every((pattern, i) => pattern.test(states[i]))) {
+        fail('the status line after switching', '  ' + states.join('\n  '));
+      }
+    });
+
+  // Ctrl+C with a selection copies it and the program goes on; without, it stops the program.
+  // Ctrl+V, Ctrl+Shift+V and Shift+Insert paste.
+  await check(browser, base + '#prime-test', `copy and paste keys (${origin})`, async (page) => {
+    await waitUntilWaiting(page, 'prime-test', 1);
+    const row = await (await page.$('#terminal-prime-test .xterm-rows > div')).boundingBox();
+    await page.mouse.move(row.x + 2, row.y + row.height / 2);
+    await page.mouse.down();
+    await page.mouse.move(row.x + 200, row.y + row.height / 2, { steps: 5 });
+    await page.mouse.up();
+    await chord(page, ['Control', 'KeyC']);
+    await sleep(300);
+    const state = await page.evaluate(() => window.exercisePage.state('prime-test'));
+    if (state !== 'reading' || (await screenText(page, 'prime-test')).includes('^C')) {
+      fail('Ctrl+C with a selection stopped the program', '  ' + state);
+    }
+    // What was copied, pasted where a user would see it: the editor.
+    await page.click('#new-file');
+    await page.focus('#editor-text');
+    await chord(page, ['Control', 'KeyV']);
+    const copied = await page.$eval('#editor-text', (area) => area.value);
+    if (copied.trim() !== 'PRIMSZAMOK VIZSGALATA') fail('Ctrl+C copied', '  ' + JSON.stringify(copied));
+    await page.click('#editor-close');
+    for (const [index, keys] of [['Control', 'KeyV'], ['Control', 'Shift', 'KeyV'],
+      ['Shift', 'Insert']].entries()) {
+      const prime = [97, 101, 103][index];
+      if (index > 0) await restart(page, 'prime-test');
+      await page.evaluate((text) => navigator.clipboard.writeText(text), prime + '\n');
+      await page.focus('#terminal-prime-test textarea');
+      await chord(page, keys);
+      const missing = await screenEndsWith(page, 'prime-test',
+        `A(z) ${prime} primszam.\n[A program véget ért, kilépési kód: 0]`);
+      if (missing !== null) fail(keys.join('+') + ' did not paste', missing);
+    }
+    await restart(page, 'prime-test');
+    await type(page, '12');
+    await chord(page, ['Control', 'KeyC']);
+    const missing = await screenEndsWith(page, 'prime-test',
+      'Szam: 12^C\n[A program véget ért, kilépési kód: 130]');
+    if (missing !== null) fail('Ctrl+C without a selection did not stop the program', missing);
+  });
+
+  // Every Tab stop is seen, and shows that it has the focus; the terminal too.
+  await check(browser, base + '#frost-days', `every Tab stop shows its focus (${origin})`,
+    async (page) => {
+      await waitUntilWaiting(page, 'frost-days', 1);
+      const seen = [];
+      for (let i = 0; i < 60; ++i) {
+        const stop = await page.evaluate(() => {
+          const element = document.activeElement;
+          // Past the last control focus leaves the page for the browser's own.
+          if (element === document.body) return null;
+          const shown = element.closest('.console') || element;
+          const box = shown.getBoundingClientRect();
+          const style = getComputedStyle(shown);
+          return {
+            name: element.id || element.getAttribute('aria-label') ||
+              element.textContent.trim().slice(0, 40),
+            visible: box.width >= 8 && box.height >= 8 && style.opacity !== '0' &&
+              style.visibility !== 'hidden',
+            outlined: style.outlineStyle !== 'none' && parseFloat(style.outlineWidth) >= 2,
+          };
+        });
+        if (stop === null) {
+          await page.keyboard.press('Tab');
+          continue;
+        }
+        if (seen.length > 0 && stop.name === seen[0]) break;
+        seen.push(stop.name);
+        if (!stop.visible) fail('an invisible Tab stop', '  ' + stop.name);
+        else if (!stop.outlined) fail('a Tab stop without a focus outline', '  ' + stop.name);
+        await page.keyboard.press('Tab');
+      }
+      const adders = seen.filter((name) => name === 'add-file' || name === 'choose');
+      if (adders.length !== 1) fail('the file chooser is reached ' + adders.length + ' times');
+    });
+
+  if (origin !== 'http') return;
+  // A program that fails to start or stops abnormally leaves the page as an ended one: files
+  // added afterwards go to the next run. Here its script is missing on the first load.
+  await check(browser, base + '#frost-days', `a program that fails to start (${origin})`,
+    async (page) => {
+      let refused = 0;
+      await page.setRequestInterception(true);
+      page.on('request', (request) => {
+        if (request.url().endsWith('/frost-days.js') && refused++ === 0) request.respond({ status: 404 });
+        else request.continue();
+      });
+      // The console's notice of the missing script is expected.
+      page.removeAllListeners('console');
+      await page.reload();
+      await page.waitForFunction(() => window.exercisePage.state('frost-days') === 'failed', patience);
+      await drop(page, { 'utana.txt': '1 -5\n' });
+      await filesArrived(page, ['utana.txt']);
+      await page.click('#restart');
+      await waitUntilWaiting(page, 'frost-days', 1);
+      await type(page, 'f\n');
+      await waitUntilWaiting(page, 'frost-days', 2);
+      await type(page, 'utana.txt\n');
+      await waitUntilWaiting(page, 'frost-days', 3);
+      const missing = await screenEndsWith(page, 'frost-days', 'homerseklet: -5 fok.\nFuttassam ujra (I/N)?');
+      if (missing !== null) fail('the restart after a failed start', missing);
+    });
+
+  // Here its runtime gives up while it runs: its folder refuses files from then on.
+  const broken = `window.createFrostDays = function (module) {
+    window.startsOfFake = (window.startsOfFake || 0) + 1;
+    if (window.startsOfFake > 1) {
+      const names = module.files.map((file) => file.name).sort().join(' ');
+      setTimeout(() => { module.writeOutput(1, new TextEncoder().encode(names + '\\n')); module.onExit(0); });
+      return Promise.resolve({ addFile() {} });
+    }
+    setTimeout(() => module.onAbort('RuntimeError: unreachable'), 50);
+    return Promise.resolve({ addFile() { throw new Error('the runtime has given up'); } });
+  };`;
+  await check(browser, base + '#race-ledger', `a program that stops abnormally (${origin})`,
+    async (page) => {
+      await page.setRequestInterception(true);
+      page.on('request', (request) => {
+        if (request.url().endsWith('/frost-days.js')) {
+          request.respond({ status: 200, contentType: 'text/javascript', body: broken });
+        } else request.continue();
+      });
+      await page.click('a[data-program="frost-days"]');
+      await page.waitForFunction(() => window.exercisePage.state('frost-days') === 'failed', patience);
+      await type(page, 'x');
+      await drop(page, { 'leallas-utan.txt': '1 -5\n' });
+      await filesArrived(page, ['leallas-utan.txt']);
+      const said = await statusLine(page);
+      if (!said.startsWith('leallas-utan.txt: ')) fail('the file added was not announced', '  ' + said);
+      await page.click('#restart');
+      const missing = await screenEndsWith(page, 'frost-days', 'race-ledger.txt utana.txt\n' +
+        '[A program véget ért, kilépési kód: 0]');
+      const text = await screenText(page, 'frost-days');
+      if (missing !== null || !text.includes(' leallas-utan.txt ')) {
+        fail('the run after an abnormal stop', text);
+      }
+      if (!text.startsWith('[A program leállt: RuntimeError: unreachable]\n')) {
+        fail('a stopped program echoed a key or said nothing', text);
+      }
+    });
+}
+
+// ---- A lesson on the page: by touch on a phone, by keyboard on a desktop -----------------
+
+const phone = { width: 390, height: 844, deviceScaleFactor: 2, isMobile: true, hasTouch: true };
+const desktop = { width: 1000, height: 900 };
+
+// What a user does with a control: a tap on a phone, Enter on the focused control otherwise.
+function handsOf(page, touch) {
+  return {
+    press: async (selector) => {
+      if (touch) await page.tap(selector);
+      else {
+        await page.focus(selector);
+        await page.keyboard.press('Enter');
+      }
+    },
+    // Text as a phone's on-screen keyboard gives it (characters inserted, Enter a key), or typed.
+    enter: async (text) => {
+      for (const key of text) {
+        if (key === '\n') await page.keyboard.press('Enter');
+        else if (touch) await page.keyboard.sendCharacter(key);
+        else await page.keyboard.type(key);
+      }
+    },
+  };
+}
+
+async function downloaded(folder, pattern) {
+  const deadline = Date.now() + patience.timeout;
+  while (Date.now() < deadline) {
+    const name = fs.readdirSync(folder).find((each) => pattern.test(each));
+    // The file may be there before its bytes are: it counts once it has stopped growing.
+    const size = name ? fs.statSync(path.join(folder, name)).size : 0;
+    await sleep(100);
+    if (size > 0 && fs.statSync(path.join(folder, name)).size === size) {
+      return [name, fs.readFileSync(path.join(folder, name), 'utf8')];
+    }
+  }
+  throw new Error('nothing downloaded as ' + pattern);
+}
+
+async function fileListed(page, name) {
+  return page.$eval('#files', (list, wanted) => {
+    const row = Array.from(list.querySelectorAll('.file-name'))
+      .find((each) => each.textContent.startsWith(wanted + ' ('));
+    return row ? row.textContent : null;
+  }, name);
+}
+
+// What the clipboard holds, pasted into the editor as a user would.
+async function clipboardByPaste(page, hands) {
+  await hands.press('#new-file');
+  await page.focus('#editor-text');
+  await chord(page, ['Control', 'KeyV']);
+  const text = await page.$eval('#editor-text', (area) => area.value);
+  await hands.press('#editor-close');
+  return text;
+}
+
+async function runLesson(browser, base, origin, touch, downloads) {
+  const size = touch ? 'phone, touch' : 'desktop, keyboard';
+  const folder = fs.mkdtempSync(path.join(downloads, 'lesson-'));
+  const cdp = await browser.target().createCDPSession();
+  await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: folder });
+  const name = touch ? 'telefon.txt' : 'asztali.txt';
+  await check(browser, base + '#frost-days', `a lesson (${size}, ${origin})`, async (page, answers) => {
+    const hands = handsOf(page, touch);
+    await waitUntilWaiting(page, 'frost-days', 1);
+    // A data file written in the editor.
+    await hands.press('#new-file');
+    if (touch) await page.tap('#editor-name');
+    await hands.enter(name);
+    if (touch) await page.tap('#editor-text');
+    else await page.focus('#editor-text');
+    await hands.enter('3\n-2\n-7.5\n1\n');
+    await hands.press('#editor-save');
+    await filesArrived(page, [name]);
+    if (await fileListed(page, name) !== name + ' (12 bájt)') fail('the new file is listed as ' + await fileListed(page, name));
+    // The same name again asks before it replaces the file: no, then yes.
+    await hands.press('#new-file');
+    if (touch) await page.tap('#editor-name');
+    await hands.enter(name);
+    if (touch) await page.tap('#editor-text');
+    else await page.focus('#editor-text');
+    await hands.enter('1\n5\n');
+    answers.push(false);
+    await hands.press('#editor-save');
+    if (answers.length > 0) fail('saving over a file did not ask');
+    if (await fileListed(page, name) !== name + ' (12 bájt)') fail('a file was replaced though refused');
+    await hands.press('#editor-close');
+    // The example beside the terminal opens in the editor.
+    await hands.press('[data-program="frost-days"] [data-example]');
+    const example = await page.evaluate(() => [document.getElementById('editor-name').value,
+      document.getElementById('editor-text').value]);
+    if (example[0] !== 'napok.txt' || !example[1].startsWith('4\n-3.5\n')) {
+      fail('the example opened as', '  ' + JSON.stringify(example));
+    }
+    await hands.press('#editor-close');
+
+    // A run on it.
+    if (touch) await page.tap('#terminal-frost-days');
+    else await page.focus('#terminal-frost-days textarea');
+    for (const [step, text] of ['f\n', name + '\n', 'n\n'].entries()) {
+      await waitUntilWaiting(page, 'frost-days', step + 1);
+      await hands.enter(text);
+    }
+    await waitUntilEnded(page, 'frost-days');
+    let missing = await screenEndsWith(page, 'frost-days', 'alatti homerseklet: -2 fok.\n' +
+      'Futtassam ujra (I/N)? n\n[A program véget ért, kilépési kód: 0]');
+    if (missing !== null) fail('the run on the new file', missing);
+    // Another, stopped with the button.
+    const count = await waits(page, 'frost-days');
+    await hands.press('#restart');
+    await waitUntilWaiting(page, 'frost-days', count + 1);
+    await hands.press('#stop');
+    await waitUntilEnded(page, 'frost-days');
+    missing = await screenEndsWith(page, 'frost-days', 'Billentyurol [B]\n^C\n' +
+      '[A program véget ért, kilépési kód: 130]');
+    if (missing !== null) fail('the stop button', missing);
+
+    // The run saved and copied: the terminal's text, whole.
+    const screen = await screenText(page, 'frost-days');
+    await hands.press('#save-run');
+    const [saved, text] = await downloaded(folder, /^frost-days-\d{4}-\d\d-\d\d-\d{6}\.txt$/);
+    const asShown = (each) => each.replace(/ +$/mg, '').replace(/\n+$/, '');
+    if (asShown(text) !== screen) fail('the saved run ' + saved, difference(screen, asShown(text)));
+    await hands.press('#copy-run');
+    await page.waitForFunction(() => / a (vágólapra|böngésző)/.test(document.getElementById('status').textContent),
+      patience);
+    if (!(await statusLine(page)).includes('vágólapra került')) fail('copying', '  ' + await statusLine(page));
+    const copied = await clipboardByPaste(page, hands);
+    if (asShown(copied) !== screen) fail('the copied run', difference(screen, asShown(copied)));
+
+    // A file downloaded, an example deleted; after a reload both are as they were left.
+    await hands.press(`button[aria-label="Letöltés: ${name}"]`);
+    const [, data] = await downloaded(folder, new RegExp('^' + name.replace('.', '\\.') + '$'));
+    if (data !== '3\n-2\n-7.5\n1\n') fail('the file downloaded', '  ' + JSON.stringify(data));
+    answers.push(true);
+    await hands.press('button[aria-label="Törlés: complex-array.txt"]');
+    // The status line tells once the browser has stored the change.
+    await page.waitForFunction(() => document.getElementById('status').textContent ===
+      'complex-array.txt: törölve a mappából.', patience);
+    await page.reload();
+    await waitUntilWaiting(page, 'frost-days', 1);
+    await filesArrived(page, [name]);
+    if (await fileListed(page, name) !== name + ' (12 bájt)') fail('after a reload the file is ' + await fileListed(page, name));
+    if (await fileListed(page, 'complex-array.txt') !== null) fail('a deleted example came back by itself');
+    if (!(await statusLine(page)).startsWith('Fagyos napok: ')) fail('the status line after a reload');
+    if (!(await page.$eval('#storage-note', (note) => note.textContent)).includes('megőrzi')) {
+      fail('the page does not say that it keeps the folder');
+    }
+    await hands.press('#restore-examples');
+    await filesArrived(page, ['complex-array.txt']);
+    // The file opened, changed and saved.
+    await hands.press(`button[aria-label="Megnyitás: ${name}"]`);
+    if (await page.$eval('#editor-name', (input) => input.value) !== name) fail('the file opened under another name');
+    if (touch) await page.tap('#editor-text');
+    else await page.focus('#editor-text');
+    await page.$eval('#editor-text', (area) => area.setSelectionRange(area.value.length, area.value.length));
+    await hands.enter('8\n');
+    await hands.press('#editor-save');
+    await page.waitForFunction((wanted) => document.getElementById('files').textContent.includes(wanted),
+      patience, name + ' (14 bájt)');
+    await page.screenshot({ path: path.join(out, `lesson-${touch ? 'phone' : 'desktop'}-${origin}.png`), fullPage: true });
+  }, { viewport: touch ? phone : desktop });
+}
+
+// A phone in landscape, then with its on-screen keyboard taking half of that: the terminal's
+// rows follow the visible height and the line being typed stays in view.
+async function runSmallScreen(browser, base, origin) {
+  await check(browser, base + '#frost-days', `the prompt in view on a small screen (${origin})`,
+    async (page) => {
+      const hands = handsOf(page, true);
+      await waitUntilWaiting(page, 'frost-days', 1);
+      await page.tap('#terminal-frost-days');
+      await hands.enter('b\n');
+      await waitUntilWaiting(page, 'frost-days', 2);
+      await hands.enter('30\n');
+      for (let day = 1; day <= 25; ++day) {
+        await waitUntilWaiting(page, 'frost-days', day + 2);
+        await hands.enter(String(-day) + '\n');
+      }
+      await waitUntilWaiting(page, 'frost-days', 28);
+      const cursorInView = () => page.evaluate(() => {
+        const cursor = document.querySelector('#terminal-frost-days .xterm-cursor');
+        if (!cursor) return 'no cursor';
+        const box = cursor.getBoundingClientRect();
+        const view = window.visualViewport;
+        return box.top >= view.offsetTop && box.bottom <= view.offsetTop + view.height ? 'in view'
+          : `the cursor at ${box.top}-${box.bottom}, the view ${view.offsetTop}-${view.offsetTop + view.height}`;
+      });
+      let where = await cursorInView();
+      if (where !== 'in view') fail('landscape: ' + where);
+      await page.setViewport({ ...phone, width: 844, height: 180, isLandscape: true });
+      await sleep(300);
+      where = await cursorInView();
+      if (where !== 'in view') fail('the keyboard open: ' + where);
+      await page.screenshot({ path: path.join(out, `small-screen-${origin}.png`) });
+    }, { viewport: { ...phone, width: 844, height: 390, isLandscape: true } });
+}
+
+// Where the browser refuses its storage the page says so, and its folder works for the visit.
+async function runWithoutStorage(browser, base, origin) {
+  await check(browser, 'about:blank', `a browser that keeps nothing (${origin})`, async (page) => {
+    await page.evaluateOnNewDocument(() => {
+      indexedDB.open = () => {
+        throw new DOMException('The user denied permission to access the database.', 'SecurityError');
+      };
+    });
+    await page.goto(base + '#complex-array');
+    await waitUntilWaiting(page, 'complex-array', 1);
+    await filesArrived(page, ['complex-array.txt', 'frost-days.txt', 'race-ledger.txt']);
+    const note = await page.$eval('#storage-note', (element) => element.textContent);
+    if (!note.includes('nem engedi megőrizni')) fail('the page says of its storage', '  ' + note);
+  });
+}
+
+// A run longer than the terminal keeps is saved whole.
+async function runLongSave(browser, base, origin, downloads) {
+  const folder = fs.mkdtempSync(path.join(downloads, 'long-'));
+  const cdp = await browser.target().createCDPSession();
+  await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: folder });
+  await check(browser, base + '#race-ledger', `a long run saved whole (${origin})`, async (page) => {
+    const weeks = 10500;
+    const data = [weeks].concat(Array.from({ length: weeks }, (_, i) => (i % 7) - 3)).join('\n') + '\n';
+    await waitUntilWaiting(page, 'race-ledger', 1);
+    await drop(page, { 'tizezer.txt': data });
+    await filesArrived(page, ['tizezer.txt']);
+    await type(page, 'f\n');
+    await waitUntilWaiting(page, 'race-ledger', 2);
+    await type(page, 'tizezer.txt\n');
+    await waitUntilWaiting(page, 'race-ledger', 3);
+    await type(page, 'n\n');
+    await waitUntilEnded(page, 'race-ledger');
+    await page.click('#save-run');
+    const [, text] = await downloaded(folder, /^race-ledger-.*\.txt$/);
+    const lines = text.split('\n');
+    const screen = (await screenText(page, 'race-ledger')).split('\n');
+    if (!text.startsWith('LOVERSENY-KONYVELES\n') || lines.length < weeks + 8 ||
+      !text.endsWith('[A program véget ért, kilépési kód: 0]\n') || screen.length >= lines.length) {
+      fail('the saved run', `  ${lines.length} lines saved, ${screen.length} on the terminal, ` +
+        'starting ' + JSON.stringify(text.slice(0, 40)));
+    }
+  });
+}
+
 (async () => {
   fs.mkdirSync(out, { recursive: true });
   const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'page-test-'));
@@ -254,6 +757,13 @@ async function runPageChecks(browser, base, origin) {
     for (const [origin, base] of Object.entries(origins)) {
       for (const each of cases) await runCase(browser, base, origin, each, folder);
       if (!only || only.includes('page')) await runPageChecks(browser, base, origin);
+      if (!only || only.includes('faults')) await runFaultChecks(browser, base, origin);
+      if (!only || only.includes('lesson')) {
+        for (const touch of [true, false]) await runLesson(browser, base, origin, touch, folder);
+        await runSmallScreen(browser, base, origin);
+        await runWithoutStorage(browser, base, origin);
+        await runLongSave(browser, base, origin, folder);
+      }
     }
   } finally {
     await browser.close();
