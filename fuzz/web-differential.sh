@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Runs the same random data files through the Linux programs (build/dev) and the WebAssembly
 # ones under node (build/web) and compares their output and exit status byte for byte: reals of
-# every form and magnitude, down to the subnormal and past the largest float, for frost-days
+# every form and magnitude, down to the subnormal and up to the largest float, for frost-days
 # (the float reader and the number text of floats), and whole parts up to the largest int for
-# complex-array (whose products reach the number text's general path of doubles).
+# complex-array (whose products reach the number text's general path of doubles). Every file
+# must bring the Linux program to its result: two programs that refuse the same file alike have
+# compared little, so a file without a result line counts as a failure too.
 #
 #   fuzz/web-differential.sh [RUNS]     (default: 50 files for each program)
 set -euo pipefail
@@ -37,7 +39,7 @@ reals() {
         else if (r < 0.6) text = substr(part[1], 1, digits + 1) "000001e" part[2]
         text = (rand() < 0.5 ? "-" : "") text
       }
-      else if (k < 0.35) text = sprintf("%." int(rand() * 12) "e", x * 10 ^ int(rand() * 90 - 50))
+      else if (k < 0.35) text = sprintf("%." int(rand() * 12) "e", x * 10 ^ int(rand() * 88 - 50))
       else if (k < 0.6) text = sprintf("%." int(rand() * 9) "f", x * 10 ^ int(rand() * 14 - 8))
       else if (k < 0.8) text = sprintf("%." int(rand() * 9 + 1) "g", x * 10 ^ int(rand() * 12 - 6))
       else text = (rand() < 0.5 ? "+" : "") substr("000", 1, int(rand() * 4)) int(rand() * 1e9) \
@@ -58,7 +60,11 @@ wholes() {
   }'
 }
 
+# The line that each program's result begins with.
+declare -A result=([frost-days]='fagypont alatti homerseklet' [complex-array]='Tomb-szorzat: ')
+
 different=0
+results=0
 for ((run = 1; run <= runs; run++)); do
   reals "$run" > "$work/frost-days.txt"
   wholes "$run" > "$work/complex-array.txt"
@@ -66,6 +72,12 @@ for ((run = 1; run <= runs; run++)); do
     input="f $program.txt n"
     linux=$(cd "$work" && "$OLDPWD/build/dev/$program" <<< "$input"; echo "status $?")
     web=$(cd "$work" && node "$OLDPWD/build/web/site/$program.js" <<< "$input"; echo "status $?")
+    if [[ $linux == *"${result[$program]}"* ]]; then
+      ((++results))
+    else
+      echo "web-differential: $program gives no result on file $run:"
+      tail -3 <<< "$linux"
+    fi
     if [[ $linux != "$web" ]]; then
       ((++different))
       echo "web-differential: $program differs on file $run:"
@@ -74,5 +86,6 @@ for ((run = 1; run <= runs; run++)); do
     fi
   done
 done
-echo "web-differential: $runs files for each program, $different differences"
-((different == 0))
+echo "web-differential: $runs files for each program, $results of $((2 * runs)) with a result," \
+  "$different differences"
+((different == 0 && results == 2 * runs))
