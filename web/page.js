@@ -212,7 +212,6 @@
       this.panel = document.createElement('div');
       this.panel.className = 'console';
       this.panel.id = 'terminal-' + program;
-      this.panel.dataset.state = this.state;
       terminals.appendChild(this.panel);
 
       this.term = new Terminal({
@@ -301,7 +300,6 @@
 
     enter(state, text) {
       this.state = state;
-      this.panel.dataset.state = state;
       this.status = text;
       if (this === current) say(text);
     }
