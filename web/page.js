@@ -703,8 +703,9 @@
     const examples = Object.entries(window.exampleFiles || {});
     const changed = examples.filter(([name, text]) => folder.files.has(name) &&
       new TextDecoder().decode(folder.files.get(name)) !== text);
-    if (changed.length > 0 && !window.confirm('A megváltozott példafájlok (' +
-      changed.map(([name]) => name).join(', ') + ') is visszaállnak. Folytatja?')) return;
+    if (changed.length > 0 && !window.confirm('A megváltoztatott példafájlok (' +
+      changed.map(([name]) => name).join(', ') + ') is az eredeti tartalmukat kapják vissza. ' +
+      'Folytatja?')) return;
     await folder.putExamples();
     say('A példafájlok visszakerültek a mappába: ' + examples.map(([name]) => name).join(', ') + '.');
   });
