@@ -212,7 +212,6 @@
       this.panel = document.createElement('div');
       this.panel.className = 'console';
       this.panel.id = 'terminal-' + program;
-      this.panel.dataset.state = this.state;
       terminals.appendChild(this.panel);
 
       this.term = new Terminal({
@@ -301,7 +300,6 @@
 
     enter(state, text) {
       this.state = state;
-      this.panel.dataset.state = state;
       this.status = text;
       if (this === current) say(text);
     }
@@ -717,8 +715,9 @@
     const examples = Object.entries(window.exampleFiles || {});
     const changed = examples.filter(([name, text]) => folder.files.has(name) &&
       new TextDecoder().decode(folder.files.get(name)) !== text);
-    if (changed.length > 0 && !window.confirm('A megváltozott példafájlok (' +
-      changed.map(([name]) => name).join(', ') + ') is visszaállnak. Folytatja?')) return;
+    if (changed.length > 0 && !window.confirm('A megváltoztatott példafájlok (' +
+      changed.map(([name]) => name).join(', ') + ') is az eredeti tartalmukat kapják vissza. ' +
+      'Folytatja?')) return;
     await folder.putExamples();
     say('A példafájlok visszakerültek a mappába: ' + examples.map(([name]) => name).join(', ') + '.');
   });
