@@ -4,7 +4,10 @@
 mergeInto(LibraryManager.library, {
   // Reads at most `size` bytes of standard input into `buffer`: the count, 0 at the end of the
   // input, -1 on an error. Waits, through Asyncify, until the caller has bytes to give.
-  web_read__deps: ['$Asyncify'],
+  // Every program has its folder in the file system (FS), which platform-web-pre.js sets up
+  // before main(), also one that opens no file (prime-test): the read, which all of them make,
+  // brings it in.
+  web_read__deps: ['$Asyncify', '$FS'],
   web_read: function(buffer, size) {
     return Asyncify.handleSleep(function(wakeUp) {
       webTakeInput(size).then(function(bytes) {
