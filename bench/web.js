@@ -123,24 +123,28 @@ const restartQuestion = { 'complex-array': 'Ujrainditas (I/N):', 'race-ledger': 
 })();
 
 // Lighthouse (the version pinned with the page's packages) over the site served on 127.0.0.1,
-// in its desktop and its mobile emulation (a mid-range phone on a slow mobile network, with a
-// processor 4 times slower): the four scores, the figures behind the performance score, and
-// the audits that cost points. Then whether Chromium offers to install the page, once its
-// service worker runs. True when a budget is missed: 100 in accessibility, best practices and
-// SEO, 90 in mobile performance, and installable.
+// gzip-compressed as most hosts serve text, in its desktop and its mobile emulation (a
+// mid-range phone on a slow mobile network, with a processor 4 times slower), and once more on
+// the phone from a host that does not compress: the four scores, the figures behind the
+// performance score, and the audits that cost points. Then whether Chromium offers to install
+// the page, once its service worker runs. True when a budget is missed: 100 in accessibility,
+// best practices and SEO, 90 in mobile performance, and installable.
 async function audits() {
   const modules = path.join(build, 'web/npm/node_modules/lighthouse/core');
   const { default: lighthouse } = await import(pathToFileURL(path.join(modules, 'index.js')));
   const { default: desktop } = await import(pathToFileURL(path.join(modules, 'config/desktop-config.js')));
   const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'bench-audits-'));
-  const server = await serve(site);
+  const server = await serve(site, {}, { compress: true });
+  const plain = await serve(site);
   const browser = await launchChromium(puppeteer, folder);
   const url = `http://127.0.0.1:${server.address().port}/index.html`;
   let over = false;
   try {
     const port = Number(new URL(browser.wsEndpoint()).port);
-    for (const [form, config] of [['desktop', desktop], ['mobile', undefined]]) {
-      const { lhr } = await lighthouse(url, { port, logLevel: 'error', output: 'json',
+    const forms = [['desktop', desktop, url], ['mobile', undefined, url],
+      ['mobile, uncompressed', undefined, `http://127.0.0.1:${plain.address().port}/index.html`]];
+    for (const [form, config, address] of forms) {
+      const { lhr } = await lighthouse(address, { port, logLevel: 'error', output: 'json',
         onlyCategories: ['performance', 'accessibility', 'best-practices', 'seo'] }, config);
       const score = (category) => Math.round(lhr.categories[category].score * 100);
       const figure = (audit) => lhr.audits[audit].displayValue;
@@ -176,6 +180,7 @@ async function audits() {
   } finally {
     await browser.close();
     server.close();
+    plain.close();
     fs.rmSync(folder, { recursive: true, force: true });
   }
   return over;

@@ -1,6 +1,6 @@
-// The site after one visit over http, with no network: the service worker has kept its files,
-// so that the page reloads and runs its programs (the one shown and one never opened before)
-// with the browser offline and the server gone. A new build's worker replaces the old build's
+// The site after one visit over http, with no network: the page can be installed, and the
+// service worker has kept its files, so that the page reloads and runs its programs (the one
+// shown and one never opened before) with the browser offline and the server gone. A new build's worker replaces the old build's
 // cache. From disk (file://) the page registers nothing and names no manifest.
 //
 //   node offline.js SITE_DIR OUT_DIR   (puppeteer-core found through NODE_PATH)
@@ -78,6 +78,13 @@ async function offline(browser, url, server) {
     await workerReady(page);
     const names = await cacheNames(page);
     if (names.length !== 1) fail(what + ': caches ' + JSON.stringify(names));
+    // What a phone asks of a page that it puts on its home screen: the manifest, its icons
+    // and the worker, as Chromium checks them.
+    const session = await page.createCDPSession();
+    const { installabilityErrors } = await session.send('Page.getInstallabilityErrors');
+    if (installabilityErrors.length > 0) {
+      fail(what + ': not installable: ' + installabilityErrors.map((error) => error.errorId).join(', '));
+    }
     await page.setOfflineMode(true);
     server.closeAllConnections();
     await new Promise((resolve) => server.close(resolve));
@@ -113,23 +120,31 @@ async function newBuild(browser, copy, url) {
     await page.close();
     fs.appendFileSync(path.join(copy, 'page.css'), '\n/* the next build */\n');
     execFileSync(process.execPath, [path.join(__dirname, '..', 'service-worker.js'), copy]);
-    // The visit that finds the new worker, then, once it is closed, the one that the new worker
-    // serves.
+    // The visit that finds the new worker waiting. The new worker takes over once no page of
+    // the old build is open, at a moment of the browser's choosing: the debugger makes it now.
     const finder = await open(browser, what);
     await finder.goto(url + '#prime-test');
     await finder.waitForFunction(() => navigator.serviceWorker.getRegistration().then(
       (registration) => registration && registration.waiting !== null), patience);
-    await finder.close();
-    const next = await open(browser, what);
-    await next.goto(url + '#prime-test');
-    await waitUntilWaiting(next, 'prime-test', 1);
+    const scopeURL = await finder.evaluate(() => navigator.serviceWorker.getRegistration().then(
+      (registration) => registration.scope));
+    const session = await finder.createCDPSession();
+    await session.send('ServiceWorker.enable');
+    await session.send('ServiceWorker.skipWaiting', { scopeURL });
+    await finder.waitForFunction(() => navigator.serviceWorker.getRegistration().then(
+      (registration) => registration.waiting === null), patience);
     let after = [];
     const deadline = Date.now() + patience.timeout;
     while (Date.now() < deadline) {
-      after = await cacheNames(next);
+      after = await cacheNames(finder);
       if (after.length === 1 && after[0] !== before[0]) break;
       await new Promise((resolve) => setTimeout(resolve, 100));
     }
+    await finder.close();
+    // The next visit is served the new build.
+    const next = await open(browser, what);
+    await next.goto(url + '#prime-test');
+    await waitUntilWaiting(next, 'prime-test', 1);
     const css = await next.evaluate(() => fetch('page.css').then((response) => response.text()));
     await next.close();
     if (before.length !== 1 || after.length !== 1 || after[0] === before[0]) {

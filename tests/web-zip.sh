@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Checks the web download that `cmake --workflow --preset web` makes: the zip holds one folder
+# with the site (the page, the four programs, the service worker and every file it keeps for
+# offline use, and nothing it does not know of), the README, the license and the Hungarian guide
+# for teachers, in UTF-8 with its byte-order mark and CR LF line ends, as Notepad shows it.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+zip=$(ls build/web/data-exercises-*-web.zip)
+folder=$(basename "$zip" .zip)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+unzip -q "$zip" -d "$work"
+cd "$work/$folder"
+failed=0
+
+# The files that the service worker keeps, as its build wrote them into it.
+kept=$(node -e 'const self = {}; eval(require("fs").readFileSync("sw.js", "utf8")
+  .split("\n").find((line) => line.startsWith("self.site = ")));
+  console.log(self.site.files.join("\n"))')
+wanted=$(printf '%s\n' $kept sw.js README.md LICENSE OLVASSEL.txt | sort)
+listed=$(find . -type f | sed 's|^\./||' | sort)
+if [ "$listed" != "$wanted" ]; then
+  echo "zip: $zip holds" $listed "instead of" $wanted >&2
+  failed=1
+fi
+for file in index.html complex-array.js race-ledger.js frost-days.js prime-test.js manifest.json; do
+  if ! grep -qx "$file" <<< "$kept"; then
+    echo "zip: the service worker does not keep $file" >&2
+    failed=1
+  fi
+done
+
+guide=OLVASSEL.txt
+if [ "$(head -c3 "$guide" | od -An -tx1 | tr -d ' ')" != efbbbf ] ||
+  ! iconv -f UTF-8 -t UTF-8 "$guide" > /dev/null 2>&1; then
+  echo "zip: $guide is not UTF-8 with a byte-order mark" >&2
+  failed=1
+fi
+if grep -qv $'\r$' "$guide" || [ "$(tail -c2 "$guide" | od -An -tx1 | tr -d ' ')" != 0d0a ]; then
+  echo "zip: $guide has a line end that is not CR LF" >&2
+  failed=1
+fi
+# The policy that the guide tells a host to allow is the one the page declares.
+policy=$(sed -n 's/.*http-equiv="Content-Security-Policy" content="\([^"]*\)".*/\1/p' index.html)
+for directive in "script-src 'self' 'wasm-unsafe-eval'" "style-src 'self' 'unsafe-inline'" \
+  "connect-src 'self' data:"; do
+  if ! grep -qF "$directive" <<< "$policy" || ! tr -d '\r' < "$guide" | tr '\n' ' ' |
+    sed 's/  */ /g' | grep -qF "$directive"; then
+    echo "zip: the page's policy and $guide differ on: $directive" >&2
+    failed=1
+  fi
+done
+if [ "$failed" = 0 ]; then echo "web zip: ok"; fi
+exit "$failed"
