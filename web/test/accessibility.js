@@ -34,6 +34,10 @@ const states = {
     await page.click('#screen-reader');
     await page.waitForSelector('.console:not([hidden]) .xterm-accessibility-tree');
   },
+  'editor': async (page) => {
+    await page.click('#new-file');
+    await page.waitForSelector('#editor:not([hidden])');
+  },
 };
 const patience = { timeout: 30000, polling: 50 };
 let failures = 0;
