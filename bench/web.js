@@ -93,6 +93,9 @@ const restartQuestion = { 'complex-array': 'Ujrainditas (I/N):', 'race-ledger': 
       for (let run = 0; run < runs; ++run) {
         const page = await browser.newPage();
         if (process.env.DEBUG) page.on('console', (m) => console.log('console:', m.text()));
+        // The folder is kept across pages: each program's file of the same name replaces the
+        // last one, which the page asks before it does.
+        page.on('dialog', (dialog) => dialog.accept());
         await page.goto(url + '#' + program);
         await page.waitForFunction((name) => window.exercisePage.state(name) === 'reading',
           patience, program);
