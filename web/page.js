@@ -345,7 +345,7 @@
     // inside the line discipline's own work (its notices come from there, and so do Ctrl+C and
     // the typed lines), which it does not expect.
     send(bytes) {
-      this.output.push(bytes.slice());  // a program's writes are views of its memory
+      this.output.push(bytes);
       if (!this.awaitingTerminal) this.schedulePump();
     }
 
@@ -444,7 +444,9 @@
 
     writeOutput(token, bytes) {
       if (token !== this.token || bytes.length === 0) return;
-      this.show(bytes);
+      // A program's write is a view of its memory, good until the call returns: the one copy,
+      // which the terminal and the transcript share.
+      this.show(bytes.slice());
     }
 
     async start() {

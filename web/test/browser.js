@@ -439,6 +439,9 @@ async function runFaultChecks(browser, base, origin) {
   await check(browser, base + '#frost-days', `a program that fails to start (${origin})`,
     async (page) => {
       let refused = 0;
+      // Requests that the page's service worker answers from its cache never reach the
+      // interception.
+      await page.setBypassServiceWorker(true);
       await page.setRequestInterception(true);
       page.on('request', (request) => {
         if (request.url().endsWith('/frost-days.js') && refused++ === 0) request.respond({ status: 404 });
@@ -473,6 +476,7 @@ async function runFaultChecks(browser, base, origin) {
   };`;
   await check(browser, base + '#race-ledger', `a program that stops abnormally (${origin})`,
     async (page) => {
+      await page.setBypassServiceWorker(true);
       await page.setRequestInterception(true);
       page.on('request', (request) => {
         if (request.url().endsWith('/frost-days.js')) {
