@@ -390,7 +390,8 @@
     typed() {
       const bytes = this.slave.readable ? Uint8Array.from(this.slave.read()) : null;
       if (this.token === null) {
-        // Ended: Enter starts the program again.
+        // Ended: Enter starts the program again, deferred out of the line discipline's own
+        // callback, which the start would write into.
         if (bytes !== null && bytes.includes(newline)) setTimeout(() => this.start(), 0);
         return;
       }
