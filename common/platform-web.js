@@ -22,7 +22,6 @@ mergeInto(LibraryManager.library, {
 
   // Opens the data file whose name is the `size` bytes at `name` for reading: a number to read it
   // by, or -1 where it is missing, unreadable or a folder.
-  web_open__deps: ['$FS'],
   web_open: function(name, size) {
     return webOpenFile(HEAPU8.slice(name, name + size));
   },
@@ -48,6 +47,8 @@ mergeInto(LibraryManager.library, {
 
   // Hands `size` bytes at `data` to the caller as written to `fd` (1 or 2): 1 when they were
   // taken, 0 when they cannot be written.
+  // The program's folder (platform-web-pre.js) is on the runtime's file system in every program.
+  web_write__deps: ['$FS'],
   web_write: function(fd, data, size) {
     try {
       webProgram.writeOutput(fd, HEAPU8.slice(data, data + size));
