@@ -234,13 +234,15 @@ bool Number::toFloat(bool negative, float& value) const {
   for (int i = 0; i < first; ++i) head = head * 10 + digits_[i];
   const double estimate = timesPowerOfTen(static_cast<double>(head), leading - (first - 1));
 
-  const Binary b = nearestFloat(estimate, [&](Binary below) {
-    const double midpoint = midpointAbove(below);
+  // Against the midpoint above a float: the estimate decides where it lies farther from it than
+  // its error; exact arithmetic decides where it does not.
+  const Binary nearest = nearestFloat(estimate, [&](Binary b) {
+    const double midpoint = midpointAbove(b);
     if (std::fabs(estimate - midpoint) > midpoint * 0x1p-45) return estimate < midpoint ? -1 : 1;
-    return compareWithMidpointExactly(digits_, count_, droppedNonZero_, scale, below);
+    return compareWithMidpointExactly(digits_, count_, droppedNonZero_, scale, b);
   });
-  if (b.e >= kInfinityExponent) return false;
-  value = sign * floatOf(b);
+  if (nearest.e >= kInfinityExponent) return false;
+  value = sign * floatOf(nearest);
   return true;
 }
 
