@@ -41,6 +41,12 @@ foreach(program IN LISTS PROGRAMS)
   endforeach()
   set_target_properties(${program} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${SITE_DIR} SUFFIX .js
                                               LINK_DEPENDS "${WEB_SCRIPTS}")
+  # Why each flag: C++ exceptions thrown and caught (out of memory); a factory per program
+  # (MODULARIZE, EXPORT_NAME) that the page calls for each start, in one file with the
+  # WebAssembly inside (SINGLE_FILE) so that the page works from a disk; reads that wait through
+  # Asyncify (ASYNCIFY_IMPORTS names the one import that waits); main() started by the glue, not
+  # at load (INVOKE_RUN=0); memory that grows with a long line; node's exit and rejections left
+  # to the glue (NODEJS_CATCH_*), which reports them through onExit; the glue itself last.
   target_link_options(${program} PRIVATE
     -sMODULARIZE -sEXPORT_NAME=${factory} -sSINGLE_FILE -sENVIRONMENT=web,node
     -sASYNCIFY -sASYNCIFY_IMPORTS=web_read -sASYNCIFY_IGNORE_INDIRECT -sINVOKE_RUN=0

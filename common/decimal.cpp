@@ -136,6 +136,65 @@ class Big {
   int size_;
 };
 
+// The kept digits (and a 1 after them for digits dropped that are not all zero) times 10^scale,
+// against the midpoint (2m + 1) * 2^(e - 1) above b, exactly: negative, zero or positive as the
+// number is below, at or above it.
+int compareWithMidpointExactly(const unsigned char* kept, int count, bool droppedNonZero,
+                               std::int64_t scale, Binary b) {
+  Big digits(0);
+  for (int i = 0; i < count; i += 9) {
+    std::uint32_t chunk = 0;
+    std::uint32_t power = 1;
+    for (int k = i; k < count && k < i + 9; ++k) {
+      chunk = chunk * 10 + kept[k];
+      power *= 10;
+    }
+    digits.multiplyAdd(power, chunk);
+  }
+  if (droppedNonZero) {
+    digits.multiplyAdd(10, 1);
+    --scale;
+  }
+  // digits * 5^q * 2^q against (2m + 1) * 2^(e - 1); for q < 0 both are multiplied by 10^-q.
+  Big midpoint(2 * b.m + 1);
+  std::int64_t twos = 0;
+  std::int64_t midpointTwos = b.e - 1;
+  if (scale >= 0) {
+    digits.multiplyByPowerOfFive(scale);
+    twos = scale;
+  } else {
+    midpoint.multiplyByPowerOfFive(-scale);
+    midpointTwos -= scale;
+  }
+  const std::int64_t common = twos < midpointTwos ? twos : midpointTwos;
+  digits.shiftLeft(twos - common);
+  midpoint.shiftLeft(midpointTwos - common);
+  return compare(digits, midpoint);
+}
+
+// From the float nearest the estimate, one float up or down while the number lies past the
+// midpoint on that side (`side(b)` compares it with the midpoint above b); at a midpoint, the
+// float with the even mantissa.
+template <typename Side>
+Binary nearestFloat(double estimate, Side side) {
+  Binary b = estimate < 0x1p128 ? binaryOf(static_cast<float>(estimate))
+                                : Binary{kHidden, kInfinityExponent};
+  bool up = false;
+  while (b.e < kInfinityExponent) {
+    const int above = side(b);
+    if (above < 0 || (above == 0 && (b.m & 1) == 0)) break;
+    b = next(b);
+    up = true;
+  }
+  while (!up && (b.m != 0 || b.e != kLeastExponent)) {
+    const Binary below = previous(b);
+    const int above = side(below);
+    if (above > 0 || (above == 0 && (b.m & 1) == 0)) break;
+    b = below;
+  }
+  return b;
+}
+
 }  // namespace
 
 void Number::digit(int value, bool afterPoint) {
@@ -175,63 +234,15 @@ bool Number::toFloat(bool negative, float& value) const {
   for (int i = 0; i < first; ++i) head = head * 10 + digits_[i];
   const double estimate = timesPowerOfTen(static_cast<double>(head), leading - (first - 1));
 
-  // The value exactly, as the kept digits and a 1 after them for the digits dropped, times a
-  // power of ten, against (2m + 1) * 2^(e - 1): negative, zero or positive as it is below, at or
-  // above that midpoint.
-  const auto compareWithMidpointAbove = [&](Binary b) {
+  // Against the midpoint above a float: the estimate decides where it lies farther from it than
+  // its error; exact arithmetic decides where it does not.
+  const Binary nearest = nearestFloat(estimate, [&](Binary b) {
     const double midpoint = midpointAbove(b);
     if (std::fabs(estimate - midpoint) > midpoint * 0x1p-45) return estimate < midpoint ? -1 : 1;
-    Big digits(0);
-    for (int i = 0; i < count_; i += 9) {
-      std::uint32_t chunk = 0;
-      std::uint32_t power = 1;
-      for (int k = i; k < count_ && k < i + 9; ++k) {
-        chunk = chunk * 10 + digits_[k];
-        power *= 10;
-      }
-      digits.multiplyAdd(power, chunk);
-    }
-    std::int64_t decimalExponent = scale;
-    if (droppedNonZero_) {
-      digits.multiplyAdd(10, 1);
-      --decimalExponent;
-    }
-    // digits * 5^q * 2^q against (2m + 1) * 2^(e - 1); for q < 0 both are multiplied by 10^-q.
-    Big mid(2 * b.m + 1);
-    std::int64_t twos = 0;
-    std::int64_t midTwos = b.e - 1;
-    if (decimalExponent >= 0) {
-      digits.multiplyByPowerOfFive(decimalExponent);
-      twos = decimalExponent;
-    } else {
-      mid.multiplyByPowerOfFive(-decimalExponent);
-      midTwos -= decimalExponent;
-    }
-    const std::int64_t common = twos < midTwos ? twos : midTwos;
-    digits.shiftLeft(twos - common);
-    mid.shiftLeft(midTwos - common);
-    return compare(digits, mid);
-  };
-
-  // The float nearest the estimate, then one float up or down while the value lies past the
-  // midpoint on that side; at a midpoint, the float with the even mantissa.
-  Binary b = estimate < 0x1p128 ? binaryOf(static_cast<float>(estimate))
-                                : Binary{kHidden, kInfinityExponent};
-  bool up = false;
-  while (b.e < kInfinityExponent) {
-    const int side = compareWithMidpointAbove(b);
-    if (side < 0 || (side == 0 && (b.m & 1) == 0)) break;
-    b = next(b);
-    up = true;
-  }
-  while (!up && (b.m != 0 || b.e != kLeastExponent)) {
-    const Binary below = previous(b);
-    const int side = compareWithMidpointAbove(below);
-    if (side > 0 || (side == 0 && (b.m & 1) == 0)) break;
-    b = below;
-  }
-  if (b.e >= kInfinityExponent) return false;
-  value = sign * floatOf(b);
+    return compareWithMidpointExactly(digits_, count_, droppedNonZero_, scale, b);
+  });
+  if (nearest.e >= kInfinityExponent) return false;
+  value = sign * floatOf(nearest);
   return true;
 }
 

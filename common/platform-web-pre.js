@@ -36,6 +36,33 @@ Module['quit'] = function(status, toThrow) {
   throw toThrow;
 };
 Module['postRun'] = [].concat(Module['postRun'] || [], [webStart]);
+
+// Each start of a program (the page's restart) creates its module anew; the WebAssembly is
+// compiled at the first start only, and kept for the page's life, one for each program's
+// script. The caller may give an instantiateWasm of its own. Internals of emscripten 3.1.6,
+// to check on an upgrade: getBinary(wasmBinaryFile) gives the embedded WebAssembly's bytes, and
+// _scriptDir is the address of the program's script.
+var webCompiled = globalThis[Symbol.for('data-exercises: compiled programs')] =
+    globalThis[Symbol.for('data-exercises: compiled programs')] || new Map();
+if (!Module['instantiateWasm']) {
+  Module['instantiateWasm'] = function(imports, receiveInstance) {
+    var key = String(_scriptDir);
+    var compiled = webCompiled.get(key);
+    if (!compiled) {
+      compiled = WebAssembly.compile(getBinary(wasmBinaryFile));
+      webCompiled.set(key, compiled);
+    }
+    compiled.then(function(module) {
+      return WebAssembly.instantiate(module, imports).then(function(instance) {
+        receiveInstance(instance, module);
+      });
+    }).catch(function(e) {
+      webCompiled.delete(key);
+      abort(e);
+    });
+    return {};  // the exports come later, through receiveInstance
+  };
+}
 Module['addFile'] = function(name, data) {
   webPlaceFile(name, data);
 };

@@ -25,7 +25,6 @@ mergeInto(LibraryManager.library, {
 
   // Opens the data file whose name is the `size` bytes at `name` for reading: a number to read it
   // by, or -1 where it is missing, unreadable or a folder.
-  web_open__deps: ['$FS'],
   web_open: function(name, size) {
     return webOpenFile(HEAPU8.slice(name, name + size));
   },

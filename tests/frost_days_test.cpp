@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "harness.hpp"
 
@@ -196,17 +199,25 @@ TEST_P(FrostDays, Transcript) {
 
 INSTANTIATE_TEST_SUITE_P(, FrostDays, testing::ValuesIn(kCases), harness::caseName);
 
-// Echo lines of the longest number text of a float cross the end of the output buffer again
-// and again: each line must be written whole where it falls.
+// Echo lines of numbers of many lengths, up to the longest text of a float, in random order,
+// cross the end of the output buffer again and again: each line must be written whole where it
+// falls.
 TEST(FrostDaysConsole, LongEchoLinesAcrossTheOutputBuffer) {
-  const std::vector<std::string> days(300000, "-3.40282e+38");
+  const std::string kTexts[] = {"-1.5", "-3.40282e+38", "-12.25", "-1e-05", "-123.456", "-7"};
+  std::mt19937 random(28);
+  std::vector<std::string> days;
+  int last = 0;  // the last of the warmest days, -1e-05
+  for (int day = 1; day <= 300000; ++day) {
+    const std::size_t pick = random() % std::size(kTexts);
+    days.push_back(kTexts[pick]);
+    if (pick == 3) last = day;
+  }
   std::string data = std::to_string(days.size());
   for (const std::string& day : days) data += " " + day;
   const harness::Result result = harness::run(kProgram, "f d.txt n", {.files = {{"d.txt", data}}});
   ASSERT_FALSE(result.timedOut);
   EXPECT_EQ(result.signal, 0);
-  EXPECT_TRUE(result.out ==
-              fileEcho(days) + warmest(300000, "-3.40282e+38"))  // not printed: megabytes
+  EXPECT_TRUE(result.out == fileEcho(days) + warmest(last, "-1e-05"))  // not printed: megabytes
       << result.out.size() << " bytes, ending "
       << result.out.substr(result.out.size() > 200 ? result.out.size() - 200 : 0);
   EXPECT_EQ(result.status, 0);

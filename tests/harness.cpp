@@ -280,16 +280,17 @@ class Process {
     return result();
   }
 
-  // Waits until the program has filled its output pipe and waits to write more, then stops and
-  // continues it: the write that it waits in returns what it has written so far.
+  // Waits until the program has filled its output pipe and waits to write more (what the pipe
+  // holds has not grown for a tenth of a second), then stops and continues it: the write that it
+  // waits in returns what it has written so far.
   void stopWhileOutputIsFull() {
-    const int capacity = ::fcntl(out_, F_GETPIPE_SZ);
     int held = 0;
-    while (millisecondsLeft() > 0 && !reaped_ &&
-           (::ioctl(out_, FIONREAD, &held) != 0 || held < capacity)) {
-      ::usleep(10000);
+    for (int last = -1, still = 0; still < 5 && millisecondsLeft() > 0 && !reaped_;
+         ::usleep(20000)) {
+      if (::ioctl(out_, FIONREAD, &held) != 0) break;
+      still = held > 0 && held == last ? still + 1 : 0;
+      last = held;
     }
-    ::usleep(100000);  // into the write that waits
     ::kill(pid_, SIGSTOP);
     ::usleep(100000);
     ::kill(pid_, SIGCONT);
