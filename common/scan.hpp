@@ -120,7 +120,10 @@ template <bool kAsReal, bool kVector = false>
   const std::uint64_t joined = (values & wholeBytes) << 8 | (values & fractionBytes);
   const std::uint64_t mantissa = digits::eightDigitsValue(joined << (56 - 8 * (whole + fraction)));
   static constexpr float kDivisors[] = {1e0F, 1e1F, 1e2F, 1e3F, 1e4F, 1e5F, 1e6F};
-  const float magnitude = static_cast<float>(mantissa) / kDivisors[fraction];
+  // Through a signed int (the mantissa is below 10^8): a single conversion, where one from an
+  // unsigned 64-bit word takes a test and two paths on x86-64 and in WebAssembly engines.
+  const float magnitude =
+      static_cast<float>(static_cast<std::int32_t>(mantissa)) / kDivisors[fraction];
   value = processor::bitCast<float>(processor::bitCast<std::uint32_t>(magnitude) |
                                     static_cast<std::uint32_t>(minus) << 31);
   // The least mantissa of a value of 1e-4 or more, by the digits after the point.
