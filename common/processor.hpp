@@ -67,30 +67,6 @@ inline unsigned digitBits16(const char* from) {
   const __m128i moved = _mm_add_epi8(bytes, _mm_set1_epi8(static_cast<char>(0x80 - '0')));
   return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(moved, _mm_set1_epi8(-118))));
 }
-
-// The value of the `count` (0 to 16) digits that end at `end`; the 16 bytes before `end` must
-// be defined. The digits are weighed in pairs, fours and eights by multiply-adds of 16-bit
-// lanes: below 10^16, exact.
-inline std::uint64_t digitsValue16(const char* end, int count) {
-  // 16 zero bytes, then 16 of all ones: from `count` on, a mask of the last `count` bytes.
-  alignas(32) static constexpr char kLast[32] = {0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,
-                                                 0,  0,  0,  0,  0,  -1, -1, -1, -1, -1, -1,
-                                                 -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
-  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(end - 16));
-  const __m128i keep = _mm_loadu_si128(reinterpret_cast<const __m128i*>(kLast + count));
-  const __m128i digits = _mm_and_si128(_mm_sub_epi8(bytes, _mm_set1_epi8('0')), keep);
-  const __m128i zero = _mm_setzero_si128();
-  // Each lane pair (a, b), the first the more significant: a * scale + b.
-  const __m128i byTen = _mm_set1_epi32(1 << 16 | 10);
-  const __m128i pairs = _mm_packs_epi32(_mm_madd_epi16(_mm_unpacklo_epi8(digits, zero), byTen),
-                                        _mm_madd_epi16(_mm_unpackhi_epi8(digits, zero), byTen));
-  const __m128i fours = _mm_madd_epi16(pairs, _mm_set1_epi32(1 << 16 | 100));
-  const __m128i eights =
-      _mm_madd_epi16(_mm_packs_epi32(fours, fours), _mm_set1_epi32(1 << 16 | 10'000));
-  const auto high = static_cast<std::uint32_t>(_mm_cvtsi128_si32(eights));
-  const auto low = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(eights, 4)));
-  return std::uint64_t{high} * 100'000'000 + low;
-}
 #else
 inline constexpr bool kVectorUnit = false;
 

@@ -22,24 +22,23 @@ Input::Input(int fd, bool flushOutput, std::size_t bufferSize)
     : fd_(fd),
       flushOutput_(flushOutput),
       bufferSize_(bufferSize),
-      buffer_(new char[kPadding + bufferSize + kPadding]) {
-  // Defined bytes before the data, for loads that end in it; empty until the first refill: a
-  // stop mark where the data would begin.
-  std::memset(buffer_.get(), 0, 2 * kPadding);
-  pos_ = end_ = data();
+      buffer_(new char[bufferSize + kPadding]) {
+  // Empty until the first refill: a stop mark where the data would begin.
+  std::memset(buffer_.get(), 0, kPadding);
+  pos_ = end_ = buffer_.get();
 }
 
 bool Input::refill() {
   if (atEnd_) return false;
   if (flushOutput_) out.flush();
-  const std::ptrdiff_t got = platform::readSome(fd_, data(), bufferSize_);
+  const std::ptrdiff_t got = platform::readSome(fd_, buffer_.get(), bufferSize_);
   if (got <= 0) {
     atEnd_ = true;  // end of data, or an error that leaves nothing more to read
     return false;
   }
   // The stop mark after the data, and defined bytes past it for the reads of eight at a time.
-  std::memset(data() + got, 0, kPadding);
-  pos_ = data();
+  std::memset(buffer_.get() + got, 0, kPadding);
+  pos_ = buffer_.get();
   end_ = pos_ + got;
   return true;
 }
@@ -47,7 +46,7 @@ bool Input::refill() {
 bool Input::readMore() {
   const std::size_t kept = static_cast<std::size_t>(end_ - pos_);
   if (atEnd_ || kept >= bufferSize_) return false;
-  char* const start = data();
+  char* const start = buffer_.get();
   std::memmove(start, pos_, kept);
   const std::ptrdiff_t got = platform::readSome(fd_, start + kept, bufferSize_ - kept);
   atEnd_ = got <= 0;

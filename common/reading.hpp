@@ -105,10 +105,7 @@ class Input {
   int fd_;
   bool flushOutput_;
   std::size_t bufferSize_;
-  // A stop mark after the data and room to look on; and room before it, for the loads of 16
-  // bytes that end in the data (processor::digitsValue16).
-  static constexpr std::size_t kPadding = 16;
-  char* data() { return buffer_.get() + kPadding; }
+  static constexpr std::size_t kPadding = 16;  // a stop mark after the data, and room to look
   std::unique_ptr<char[]> buffer_;
   const char* pos_ = nullptr;
   const char* end_ = nullptr;

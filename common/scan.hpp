@@ -25,9 +25,8 @@ namespace console::scan {
 // Whole numbers of one to ten digits with an optional sign. The text is plain without a plus
 // sign and without a leading zero, but for "0" itself; for a number written as a real
 // (`kAsReal`), only up to six digits, which the real's text shows in full. With `kVector`, the
-// digits are found and their value made 16 characters at once by the processor's vector unit
-// (processor.hpp), where the portable path takes one word of eight, then the next: the same
-// values and texts.
+// digits are counted 16 characters at once by the processor's vector unit (processor.hpp),
+// where the portable path tests one word of eight, then the next: the same values and texts.
 template <bool kAsReal, bool kVector = false>
 [[gnu::always_inline]] inline const char* wholeNumber(const char* p, const char* end,
                                                       std::int32_t& value, bool& plain) {
@@ -35,39 +34,50 @@ template <bool kAsReal, bool kVector = false>
   const bool minus = sign == '-';
   const bool plus = sign == '+';
   const char* const first = p + (minus | plus);
+  std::uint64_t high = digits::load8(first) ^ digits::kZeros;
   int count = 0;
-  std::uint64_t magnitude = 0;
+  bool shortNumber = false;  // up to seven digits: the common case of most data
   if constexpr (kVector) {
-    // One path for every length: no branch on it. The 16 bytes before the digits' end are
-    // defined (Input's buffer has room before its data).
     count = std::countr_one(processor::digitBits16(first));
-    if ((count == 0) | (count > 10)) return nullptr;
-    magnitude = processor::digitsValue16(first + count, count);
+    shortNumber = count < 8;
   } else {
-    const std::uint64_t high = digits::load8(first) ^ digits::kZeros;
     const std::uint64_t notDigits = digits::notDigits(high);
-    if (notDigits != 0) {  // up to seven digits: the common case of most data
-      count = std::countr_zero(notDigits) / 8;
-      if (count == 0) return nullptr;
-      magnitude = digits::digitsValue(high, count);
+    count = std::countr_zero(notDigits) / 8;
+    shortNumber = notDigits != 0;
+  }
+  std::uint64_t magnitude = 0;
+  if (shortNumber) {
+    if (count == 0) return nullptr;
+    magnitude = digits::digitsValue(high, count);
+  } else {
+    // Eight digits and up to two more: the second word does not depend on a count.
+    std::uint64_t low = digits::load8(first + 8) ^ digits::kZeros;
+    int more = 0;
+    if constexpr (kVector) {
+      more = count - 8;
     } else {
-      // Eight digits and up to two more: the second word does not depend on a count.
-      std::uint64_t low = 0;
-      const int more = digits::digitRun(digits::load8(first + 8), low);
-      if (more > 2) return nullptr;
-      count = 8 + more;
-      const std::uint64_t pair = (low << (16 - 8 * more)) & 0xFFFF;  // zeros before the digits
-      static constexpr std::uint64_t kScales[] = {1, 10, 100};
-      magnitude = digits::eightDigitsValue(high) * kScales[more] + (pair & 0xFF) * 10 + (pair >> 8);
+      more = std::countr_zero(digits::notDigits(low)) / 8;
+    }
+    if (more > 2) return nullptr;
+    count = 8 + more;
+    const std::uint64_t pair = (low << (16 - 8 * more)) & 0xFFFF;  // zeros before the digits
+    static constexpr std::uint64_t kScales[] = {1, 10, 100};
+    magnitude = digits::eightDigitsValue(high) * kScales[more] + (pair & 0xFF) * 10 + (pair >> 8);
+    if constexpr (kAsReal) {  // a real shows six digits, so the text is never plain
+      const char* const last = first + count;
+      if ((last == end) | (magnitude > 2147483647U + minus)) return nullptr;
+      value = static_cast<std::int32_t>(
+          static_cast<std::uint32_t>((magnitude ^ (0 - std::uint64_t{minus})) + minus));
+      plain = false;
+      return last;
     }
   }
   const char* const last = first + count;
   if ((last == end) | (magnitude > 2147483647U + minus)) return nullptr;
   value = static_cast<std::int32_t>(
       static_cast<std::uint32_t>((magnitude ^ (0 - std::uint64_t{minus})) + minus));
-  // A real shows six digits: longer, the text is never plain.
   const bool shown = kAsReal ? count <= 6 : true;
-  plain = (sign != '+') & ((*first != '0') | (last - p == 1)) & shown;  // "0" alone
+  plain = (sign != '+') & (((high & 0xFF) != 0) | (last - p == 1)) & shown;  // "0" alone
   return last;
 }
 
