@@ -115,8 +115,11 @@ class Input {
 
 template <typename T, std::size_t N, bool kAsReal, typename Each>
 Read Input::numbers(std::int64_t count, Each each) {
-  // Only whole numbers have a vector scan; the loop is built twice for them.
-  const bool vector = std::is_same_v<T, std::int32_t> && processor::vectorScan();
+  // Whole numbers have a vector scan, which pays where they run to eight digits or more, two
+  // words of the portable scan (race-ledger's weeks); for the parts of reals (complex-array),
+  // mostly of up to six digits, it took 4% longer than the one word of the portable scan, and
+  // they keep that. The loop is built twice where both may run.
+  const bool vector = std::is_same_v<T, std::int32_t> && !kAsReal && processor::vectorScan();
   while ((count = vector ? inBuffer<T, N, kAsReal, true>(count, each)
                          : inBuffer<T, N, kAsReal, false>(count, each)) > 0) {
     // An entry that the loop left to the general reader, which may refill the buffer: its
