@@ -46,8 +46,8 @@ function dataFile(program, count = entries) {
 // Each program that reads data files, as WebAssembly under node (site/PROGRAM.js run as the
 // program itself) beside the Linux program, on a file of NODE_ENTRIES entries: whole processes,
 // output to /dev/null, RUNS runs of each in turn. Start-up aside: the time of the same dialogue
-// on a 1-entry file is taken off node's. The budget: twice the Linux program's time. Returns
-// whether a program is over it.
+// on a 1-entry file is taken off node's. The budget: twice the Linux program's time; the ratio
+// shown is the median of the runs' ratios. Returns whether a program is over it.
 function nodeRatios(folder) {
   const { spawnSync } = require('child_process');
   const native = path.resolve(process.env.NATIVE || 'build/release');
@@ -74,13 +74,14 @@ function nodeRatios(folder) {
     const big = [];
     const one = [];
     const linux = [];
+    const ratios = [];  // of each run's three, taken in turn: a drift of the machine's speed
     for (let run = 0; run < runs; ++run) {
       big.push(time('node-big.txt', process.execPath, [script]));
       one.push(time('node-one.txt', process.execPath, [script]));
       linux.push(time('node-big.txt', path.join(native, program), []));
+      ratios.push((big[run] - one[run]) / linux[run]);
     }
-    const work = median(big) - median(one);
-    const ratio = work / median(linux);
+    const ratio = median(ratios);
     over ||= ratio > 2;
     console.log(`${program}: ${Math.round(median(big))} ms, start-up ${Math.round(median(one))} ms, ` +
       `Linux ${Math.round(median(linux))} ms: ${ratio.toFixed(2)} times (budget 2)`);
