@@ -16,7 +16,8 @@
 # ships nor needs them), each program is also timed beside its yardstick on the `user` files
 # of 10^6 and 10^7 entries: the bytes compared first, then RUNS pairs of runs in turn with
 # the output thrown away, and the median of each and of the ratios of the pairs. Without
-# YARDSTICKS that table is skipped, with a message.
+# YARDSTICKS that table is skipped, with a message. INTO=pipe sends the output of those runs
+# through a pipe into cat(1) instead of to /dev/null (as a pager or the next program would).
 #
 # Data files are generated with fixed seeds in a temporary folder and removed at the end, in
 # two shapes, one entry a line after the count:
@@ -115,8 +116,8 @@ yardstick_table() {
     return
   fi
   local program n data ours theirs ours_ms theirs_ms ratios a b r
-  printf '\n%-14s %10s %12s %14s %15s\n' program entries "program ms" "yardstick ms" \
-    "ratio (median)"
+  printf '\n%-14s %10s %12s %14s %15s   (output into %s)\n' program entries "program ms" \
+    "yardstick ms" "ratio (median)" "${INTO:-null}"
   for program in "${data_programs[@]}"; do
     [ -x "$yardstick_dir/$program-yardstick" ] ||
       { echo "bench: no $yardstick_dir/$program-yardstick" >&2; exit 1; }
@@ -139,11 +140,16 @@ yardstick_table() {
   done
 }
 
-# Nanoseconds of one run of a command line, output thrown away.
+# Nanoseconds of one run of a command line, output thrown away: into /dev/null, or with
+# INTO=pipe through a pipe into cat(1), the whole pipeline timed.
 elapsed_ns() {
   local start end
   start=$(now)
-  eval "$1" > /dev/null
+  if [ "${INTO:-null}" = pipe ]; then
+    eval "$1" | cat > /dev/null
+  else
+    eval "$1" > /dev/null
+  fi
   end=$(now)
   echo $((end - start))
 }

@@ -1,13 +1,16 @@
 // The web page's budgets, measured in headless Chromium with the page opened from disk: the
 // whole site's size, the time from opening the page to the first prompt on the screen, and the
 // time of a 100,000-entry data file of each program that reads files, from the Enter after its
-// name to the restart question on the screen. Then the audits of the page served from
-// 127.0.0.1: Lighthouse's scores in its desktop and its mobile emulation, and whether Chromium
-// can install the page.
+// name to the restart question on the screen. Beside them, the same programs under node on
+// 10^6-entry data files, against the Linux programs (nodeRatios below). Then the audits of the
+// page served from 127.0.0.1: Lighthouse's scores in its desktop and its mobile emulation, and
+// whether Chromium can install the page.
 //
 //   node bench/web.js [BUILD_DIR]      (default build/web; its site/ and its npm packages)
 //
-// RUNS (default 3) runs of each measurement; the median is shown.
+// RUNS (default 3) runs of each measurement; the median is shown. NATIVE (default
+// build/release) is the build folder of the Linux programs; NODE_ENTRIES (default 1000000) the
+// size of the files run under node.
 'use strict';
 const fs = require('fs');
 const os = require('os');
@@ -32,16 +35,62 @@ function generator(seed) {
   };
 }
 
-// The data file of `program` with `entries` entries, in the shapes a user writes.
-function dataFile(program) {
-  const uniform = generator(entries);
-  const lines = [String(entries)];
-  for (let i = 0; i < entries; ++i) {
+// The data file of `program` with `count` entries, in the shapes a user writes.
+function dataFile(program, count = entries) {
+  const uniform = generator(count);
+  const lines = [String(count)];
+  for (let i = 0; i < count; ++i) {
     if (program === 'complex-array') lines.push(uniform(-999999, 999999) + ' ' + uniform(-999999, 999999));
     else if (program === 'race-ledger') lines.push(String(uniform(-2147483648, 2147483647)));
     else lines.push(String(Number((uniform(-4000, 4000) / 100).toFixed(2))));
   }
   return lines.join('\n') + '\n';
+}
+
+// Each program that reads data files, as WebAssembly under node (site/PROGRAM.js run as the
+// program itself) beside the Linux program, on a file of NODE_ENTRIES entries: whole processes,
+// output to /dev/null, RUNS runs of each in turn. Start-up aside: the time of the same dialogue
+// on a 1-entry file is taken off node's. The budget: twice the Linux program's time; the ratio
+// shown is the median of the runs' ratios. Returns whether a program is over it.
+function nodeRatios(folder) {
+  const { spawnSync } = require('child_process');
+  const native = path.resolve(process.env.NATIVE || 'build/release');
+  const count = Number(process.env.NODE_ENTRIES || 1000000);
+  let over = false;
+  // Milliseconds of one run of `command` with `args`, the answers of the dialogue that reads
+  // `name` on standard input.
+  const time = (name, command, args) => {
+    const answers = path.join(folder, 'answers.txt');
+    fs.writeFileSync(answers, `f ${name}\nn\n`);
+    const input = fs.openSync(answers, 'r');
+    const start = process.hrtime.bigint();
+    const result = spawnSync(command, args, { cwd: folder, stdio: [input, 'ignore', 'inherit'] });
+    const took = Number(process.hrtime.bigint() - start) / 1e6;
+    fs.closeSync(input);
+    if (result.status !== 0) throw new Error(`${command} ${args.join(' ')}: status ${result.status}`);
+    return took;
+  };
+  console.log(`under node, ${count} entries, start-up aside, beside ${native}:`);
+  for (const program of ['complex-array', 'race-ledger', 'frost-days']) {
+    fs.writeFileSync(path.join(folder, 'node-big.txt'), dataFile(program, count));
+    fs.writeFileSync(path.join(folder, 'node-one.txt'), dataFile(program, 1));
+    const script = path.join(site, program + '.js');
+    const big = [];
+    const one = [];
+    const linux = [];
+    const ratios = [];  // of each run's three, taken in turn: a drift of the machine's speed
+    for (let run = 0; run < runs; ++run) {
+      big.push(time('node-big.txt', process.execPath, [script]));
+      one.push(time('node-one.txt', process.execPath, [script]));
+      linux.push(time('node-big.txt', path.join(native, program), []));
+      ratios.push((big[run] - one[run]) / linux[run]);
+    }
+    const ratio = median(ratios);
+    over ||= ratio > 2;
+    console.log(`${program}: ${Math.round(median(big))} ms, start-up ${Math.round(median(one))} ms, ` +
+      `Linux ${Math.round(median(linux))} ms: ${ratio.toFixed(2)} times (budget 2)`);
+  }
+  return over;
 }
 
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
@@ -53,10 +102,10 @@ const restartQuestion = { 'complex-array': 'Ujrainditas (I/N):', 'race-ledger': 
   console.log(`site: ${bytes} bytes (budget 2 MB)`);
 
   const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'bench-web-'));
+  let over = nodeRatios(folder);
   const browser = await launchChromium(puppeteer, folder);
   const url = 'file://' + path.join(site, 'index.html');
   const patience = { timeout: 120000, polling: 10 };
-  let over = false;
   try {
     // One opening of the page first, unmeasured, so that the first program measured does not
     // pay alone for the start of the browser's renderer process.

@@ -1,5 +1,6 @@
-// What differs between processors, and nothing else: the order of the bytes in a word, and the
-// bits of a value seen as another type. The number text reads and writes eight characters at a
+// What differs between processors, and nothing else: the order of the bytes in a word, the
+// bits of a value seen as another type, and the vector unit that the reader's scan of whole
+// numbers may use (see digitBits16 below). The number text reads and writes eight characters at a
 // time as one 64-bit word whose lowest byte is the first character; on a big-endian machine the
 // bytes are swapped on the way in and out, so every processor computes the same values and
 // writes the same text.
@@ -7,8 +8,13 @@
 
 #include <bit>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <type_traits>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace processor {
 
@@ -46,6 +52,34 @@ inline std::uint64_t loadLittleEndian(const char* from) {
 inline void storeLittleEndian(char* to, std::uint64_t word) {
   if constexpr (std::endian::native == std::endian::big) word = byteSwapped(word);
   std::memcpy(to, &word, sizeof word);
+}
+
+// The digits among 16 characters at once, with the processor's vector unit where every
+// processor of the architecture has one (SSE2 on x86-64): the build stays at the architecture's
+// baseline. Elsewhere the reader takes its portable path, eight characters to a word.
+#ifdef __SSE2__
+inline constexpr bool kVectorUnit = true;
+
+// Bit i set where from[i] is a digit, of the 16 characters at `from`.
+inline unsigned digitBits16(const char* from) {
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+  // '0' to '9' become the signed bytes -128 to -119, and no other byte does.
+  const __m128i moved = _mm_add_epi8(bytes, _mm_set1_epi8(static_cast<char>(0x80 - '0')));
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(moved, _mm_set1_epi8(-118))));
+}
+#else
+inline constexpr bool kVectorUnit = false;
+
+inline unsigned digitBits16(const char*) {  // never called: the portable path is taken
+  return 0;
+}
+#endif
+
+// Whether the reader scans with the vector unit: where there is one, unless the environment
+// variable DATA_EXERCISES_PORTABLE_SCAN is set, which the tests use to run the portable path
+// too. Asked once a data file.
+inline bool vectorScan() {
+  return kVectorUnit && std::getenv("DATA_EXERCISES_PORTABLE_SCAN") == nullptr;
 }
 
 }  // namespace processor

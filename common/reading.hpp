@@ -11,9 +11,11 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <utility>
 
 #include "platform.hpp"
+#include "processor.hpp"
 #include "scan.hpp"
 #include "writing.hpp"
 
@@ -73,11 +75,11 @@ class Input {
   void skipByteOrderMark();
 
  private:
-  template <bool kAsReal>
+  template <bool kAsReal, bool kVector>
   static const char* scanInPlace(const char* p, const char* end, std::int32_t& value, bool& plain) {
-    return scan::wholeNumber<kAsReal>(p, end, value, plain);
+    return scan::wholeNumber<kAsReal, kVector>(p, end, value, plain);
   }
-  template <bool kAsReal>
+  template <bool kAsReal, bool kVector>
   static const char* scanInPlace(const char* p, const char* end, float& value, bool& plain) {
     return scan::decimal(p, end, value, plain);
   }
@@ -85,7 +87,8 @@ class Input {
   // The entries from pos_ on that lie whole in the buffer, in the common short form, handed to
   // `each` in one loop that keeps its place in registers; stops at the start of the first entry
   // that the general reader must take. Returns the count of entries left.
-  template <typename T, std::size_t N, bool kAsReal, typename Each>
+  // With `kVector`, whole numbers are scanned with the processor's vector unit.
+  template <typename T, std::size_t N, bool kAsReal, bool kVector, typename Each>
   std::int64_t inBuffer(std::int64_t count, Each& each);
 
   int peek() { return pos_ != end_ || refill() ? static_cast<unsigned char>(*pos_) : -1; }
@@ -110,7 +113,13 @@ class Input {
 
 template <typename T, std::size_t N, bool kAsReal, typename Each>
 Read Input::numbers(std::int64_t count, Each each) {
-  while ((count = inBuffer<T, N, kAsReal>(count, each)) > 0) {
+  // Whole numbers have a vector scan, which pays where they run to eight digits or more, two
+  // words of the portable scan (race-ledger's weeks); for the parts of reals (complex-array),
+  // mostly of up to six digits, it took 4% longer than the one word of the portable scan, and
+  // they keep that. The loop is built twice where both may run.
+  const bool vector = std::is_same_v<T, std::int32_t> && !kAsReal && processor::vectorScan();
+  while ((count = vector ? inBuffer<T, N, kAsReal, true>(count, each)
+                         : inBuffer<T, N, kAsReal, false>(count, each)) > 0) {
     // An entry that the loop left to the general reader, which may refill the buffer: its
     // numbers are written from their values.
     NumberRead<T> read[N];
@@ -128,7 +137,7 @@ Read Input::numbers(std::int64_t count, Each each) {
   return Read::ok;
 }
 
-template <typename T, std::size_t N, bool kAsReal, typename Each>
+template <typename T, std::size_t N, bool kAsReal, bool kVector, typename Each>
 PLATFORM_HOT_LOOP std::int64_t Input::inBuffer(std::int64_t count, Each& each) {
   const char* p = pos_;
   const char* const end = end_;
@@ -144,7 +153,7 @@ PLATFORM_HOT_LOOP std::int64_t Input::inBuffer(std::int64_t count, Each& each) {
       while (isSpace(*p)) ++p;  // the stop mark ends the run
     }
     bool plain = false;
-    const char* const next = scanInPlace<kAsReal>(p, end, read[k].value, plain);
+    const char* const next = scanInPlace<kAsReal, kVector>(p, end, read[k].value, plain);
     if (next == nullptr) return false;
     read[k].text = {p, plain ? static_cast<std::size_t>(next - p) : 0};
     p = next;

@@ -24,8 +24,10 @@ namespace console::scan {
 
 // Whole numbers of one to ten digits with an optional sign. The text is plain without a plus
 // sign and without a leading zero, but for "0" itself; for a number written as a real
-// (`kAsReal`), only up to six digits, which the real's text shows in full.
-template <bool kAsReal>
+// (`kAsReal`), only up to six digits, which the real's text shows in full. With `kVector`, the
+// digits are counted 16 characters at once by the processor's vector unit (processor.hpp),
+// where the portable path tests one word of eight, then the next: the same values and texts.
+template <bool kAsReal, bool kVector = false>
 [[gnu::always_inline]] inline const char* wholeNumber(const char* p, const char* end,
                                                       std::int32_t& value, bool& plain) {
   const char sign = *p;
@@ -33,17 +35,29 @@ template <bool kAsReal>
   const bool plus = sign == '+';
   const char* const first = p + (minus | plus);
   std::uint64_t high = digits::load8(first) ^ digits::kZeros;
-  const std::uint64_t notDigits = digits::notDigits(high);
-  std::uint64_t magnitude = 0;
   int count = 0;
-  if (notDigits != 0) {  // up to seven digits: the common case of most data
+  bool shortNumber = false;  // up to seven digits: the common case of most data
+  if constexpr (kVector) {
+    count = std::countr_one(processor::digitBits16(first));
+    shortNumber = count < 8;
+  } else {
+    const std::uint64_t notDigits = digits::notDigits(high);
     count = std::countr_zero(notDigits) / 8;
+    shortNumber = notDigits != 0;
+  }
+  std::uint64_t magnitude = 0;
+  if (shortNumber) {
     if (count == 0) return nullptr;
     magnitude = digits::digitsValue(high, count);
   } else {
     // Eight digits and up to two more: the second word does not depend on a count.
-    std::uint64_t low = 0;
-    const int more = digits::digitRun(digits::load8(first + 8), low);
+    std::uint64_t low = digits::load8(first + 8) ^ digits::kZeros;
+    int more = 0;
+    if constexpr (kVector) {
+      more = count - 8;
+    } else {
+      more = std::countr_zero(digits::notDigits(low)) / 8;
+    }
     if (more > 2) return nullptr;
     count = 8 + more;
     const std::uint64_t pair = (low << (16 - 8 * more)) & 0xFFFF;  // zeros before the digits
@@ -106,7 +120,10 @@ template <bool kAsReal>
   const std::uint64_t joined = (values & wholeBytes) << 8 | (values & fractionBytes);
   const std::uint64_t mantissa = digits::eightDigitsValue(joined << (56 - 8 * (whole + fraction)));
   static constexpr float kDivisors[] = {1e0F, 1e1F, 1e2F, 1e3F, 1e4F, 1e5F, 1e6F};
-  const float magnitude = static_cast<float>(mantissa) / kDivisors[fraction];
+  // Through a signed int (the mantissa is below 10^8): a single conversion, where one from an
+  // unsigned 64-bit word takes a test and two paths on x86-64 and in WebAssembly engines.
+  const float magnitude =
+      static_cast<float>(static_cast<std::int32_t>(mantissa)) / kDivisors[fraction];
   value = processor::bitCast<float>(processor::bitCast<std::uint32_t>(magnitude) |
                                     static_cast<std::uint32_t>(minus) << 31);
   // The least mantissa of a value of 1e-4 or more, by the digits after the point.

@@ -65,7 +65,9 @@ FrostDay readDataFile() {
     echo.write(temperature.value, temperature.text);
     warmest.add(temperature.value);
   });
-  return warmest;
+  // A copy: what the loop adds to is then a local that no write of the echo can reach, which the
+  // compiler keeps in registers, where the returned object itself would be the caller's memory.
+  return FrostDay(warmest);
 }
 
 void dialogue() {

@@ -63,7 +63,9 @@ Ledger readDataFile() {
     echo.write(result.value, result.text);
     ledger.add(result.value);
   });
-  return ledger;
+  // A copy: what the loop adds to is then a local that no write of the echo can reach, which the
+  // compiler keeps in registers, where the returned object itself would be the caller's memory.
+  return Ledger(ledger);
 }
 
 void dialogue() {

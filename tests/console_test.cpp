@@ -19,6 +19,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "processor.hpp"
 #include "reading.hpp"
 #include "writing.hpp"
 
@@ -406,28 +407,40 @@ std::string randomNumber(std::mt19937& random, bool decimal) {
 }
 
 // Data files are read in entries of one or two numbers, and an echo copies each number's text
-// where it is what the number text writes: across refills of the buffer as well.
+// where it is what the number text writes: across refills of the buffer as well. Both scans are
+// held to it on every run: the one with the processor's vector unit, where the reader has one,
+// and the portable one, which DATA_EXERCISES_PORTABLE_SCAN forces.
 TEST(ConsoleInput, NumbersOfDataFilesReadLikeTheStream) {
-  std::mt19937 random(20261216);
-  for (int round = 0; round < 40; ++round) {
-    std::string ints;
-    std::string decimals;
-    const std::int64_t entries = 200;
-    for (std::int64_t i = 0; i < 2 * entries; ++i) {
-      std::string number;
-      do {
-        number = randomNumber(random, false);
-        std::istringstream check(number);
-        std::int32_t value = 0;
-        if (check >> value) break;
-      } while (true);
-      ints += number + (i % 7 == 0 ? " \t\r\n" : "\n");
-      decimals += randomNumber(random, true) + (i % 5 == 0 ? "  " : "\n");
+  for (const bool portable : {false, true}) {
+    SCOPED_TRACE(portable ? "portable scan" : "the processor's scan");
+    if (portable) {
+      ::setenv("DATA_EXERCISES_PORTABLE_SCAN", "1", 1);
+    } else {
+      ::unsetenv("DATA_EXERCISES_PORTABLE_SCAN");
     }
-    EXPECT_GT((expectNumbersLikeTheStream<std::int32_t, 1, false>(ints, 2 * entries)), 0U);
-    EXPECT_GT((expectNumbersLikeTheStream<std::int32_t, 2, true>(ints, entries)), 0U);
-    EXPECT_GT((expectNumbersLikeTheStream<float, 1, true>(decimals, 2 * entries)), 0U);
+    EXPECT_EQ(processor::vectorScan(), processor::kVectorUnit && !portable);
+    std::mt19937 random(20261216);
+    for (int round = 0; round < 40; ++round) {
+      std::string ints;
+      std::string decimals;
+      const std::int64_t entries = 200;
+      for (std::int64_t i = 0; i < 2 * entries; ++i) {
+        std::string number;
+        do {
+          number = randomNumber(random, false);
+          std::istringstream check(number);
+          std::int32_t value = 0;
+          if (check >> value) break;
+        } while (true);
+        ints += number + (i % 7 == 0 ? " \t\r\n" : "\n");
+        decimals += randomNumber(random, true) + (i % 5 == 0 ? "  " : "\n");
+      }
+      EXPECT_GT((expectNumbersLikeTheStream<std::int32_t, 1, false>(ints, 2 * entries)), 0U);
+      EXPECT_GT((expectNumbersLikeTheStream<std::int32_t, 2, true>(ints, entries)), 0U);
+      EXPECT_GT((expectNumbersLikeTheStream<float, 1, true>(decimals, 2 * entries)), 0U);
+    }
   }
+  ::unsetenv("DATA_EXERCISES_PORTABLE_SCAN");
 }
 
 std::string format(double value) {
