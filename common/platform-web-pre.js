@@ -4,7 +4,9 @@
 //                        the end of the input, null on a read error; more than maxBytes are
 //                        kept for the reads that follow
 //   writeOutput(fd, bytes)  takes bytes written to standard output (fd 1) or standard error
-//                        (fd 2) at once; throws if they cannot be written
+//                        (fd 2) at once; throws if they cannot be written. The bytes are a
+//                        view of the program's memory, good until the call returns: a caller
+//                        that keeps them copies them
 //   files                [{name, data}] placed in the program's current folder before it
 //                        starts; data a Uint8Array or a string
 //   hostFolder           under node: a folder of the machine that becomes the program's current
