@@ -8,7 +8,6 @@
 
 #include <bit>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <type_traits>
 
@@ -75,11 +74,14 @@ inline unsigned digitBits16(const char*) {  // never called: the portable path i
 }
 #endif
 
-// Whether the reader scans with the vector unit: where there is one, unless the environment
-// variable DATA_EXERCISES_PORTABLE_SCAN is set, which the tests use to run the portable path
-// too. Asked once a data file.
+// Asks the reader for its portable scan even where there is a vector unit: the tests read data
+// files both ways in one run. The programs never ask it.
+inline bool portableScanAskedFor = false;
+
+// Whether the reader scans with the vector unit: where there is one, unless the portable scan is
+// asked for. Asked once a data file.
 inline bool vectorScan() {
-  return kVectorUnit && std::getenv("DATA_EXERCISES_PORTABLE_SCAN") == nullptr;
+  return kVectorUnit && !portableScanAskedFor;
 }
 
 }  // namespace processor

@@ -25,6 +25,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "processor.hpp"
 #include "reading.hpp"
 #include "writing.hpp"
 
@@ -245,7 +246,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ::close(fd);
   }
 
-  checkDataFile<std::int32_t, 1, false>(text, bufferSize);
+  // Whole numbers of data files with the vector scan, where there is one, and the portable one.
+  for (const bool portable : {false, true}) {
+    processor::portableScanAskedFor = portable;
+    checkDataFile<std::int32_t, 1, false>(text, bufferSize);
+  }
+  processor::portableScanAskedFor = false;
   checkDataFile<std::int32_t, 2, true>(text, bufferSize);
   checkDataFile<float, 1, true>(text, bufferSize);
 

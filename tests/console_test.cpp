@@ -409,15 +409,11 @@ std::string randomNumber(std::mt19937& random, bool decimal) {
 // Data files are read in entries of one or two numbers, and an echo copies each number's text
 // where it is what the number text writes: across refills of the buffer as well. Both scans are
 // held to it on every run: the one with the processor's vector unit, where the reader has one,
-// and the portable one, which DATA_EXERCISES_PORTABLE_SCAN forces.
+// and the portable one, which the test asks for.
 TEST(ConsoleInput, NumbersOfDataFilesReadLikeTheStream) {
   for (const bool portable : {false, true}) {
     SCOPED_TRACE(portable ? "portable scan" : "the processor's scan");
-    if (portable) {
-      ::setenv("DATA_EXERCISES_PORTABLE_SCAN", "1", 1);
-    } else {
-      ::unsetenv("DATA_EXERCISES_PORTABLE_SCAN");
-    }
+    processor::portableScanAskedFor = portable;
     EXPECT_EQ(processor::vectorScan(), processor::kVectorUnit && !portable);
     std::mt19937 random(20261216);
     for (int round = 0; round < 40; ++round) {
@@ -440,7 +436,7 @@ TEST(ConsoleInput, NumbersOfDataFilesReadLikeTheStream) {
       EXPECT_GT((expectNumbersLikeTheStream<float, 1, true>(decimals, 2 * entries)), 0U);
     }
   }
-  ::unsetenv("DATA_EXERCISES_PORTABLE_SCAN");
+  processor::portableScanAskedFor = false;
 }
 
 std::string format(double value) {
