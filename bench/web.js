@@ -6,23 +6,29 @@
 // page served from 127.0.0.1: Lighthouse's scores in its desktop and its mobile emulation, and
 // whether Chromium can install the page.
 //
-//   node bench/web.js [BUILD_DIR]      (default build/web; its site/ and its npm packages)
+//   cmake --build build/web --target bench-web
+//   NODE_PATH=build/web/web/npm/node_modules node bench/web.js [BUILD_DIR]
 //
-// RUNS (default 3) runs of each measurement; the median is shown. NATIVE (default
-// build/release) is the build folder of the Linux programs; NODE_ENTRIES (default 1000000) the
-// size of the files run under node.
+// Its npm packages (puppeteer-core, lighthouse) are found through NODE_PATH, in the build
+// folder's npm packages, as the page's tests find theirs; the bench-web target sets it. BUILD_DIR
+// is the web build (default build/web). Variables:
+//   RUNS          runs of each measurement, the median shown (default 3)
+//   ENTRIES       entries of the data file on the page (default 100000)
+//   NATIVE        the build folder of the Linux programs beside node (default build/release)
+//   NODE_ENTRIES  entries of the files run under node (default 1000000)
+//   CHROMIUM      the browser (default /usr/bin/chromium)
+//   DEBUG         set: the page's console messages are shown
 'use strict';
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
-const { createRequire } = require('module');
 const { pathToFileURL } = require('url');
 const { launchChromium } = require('../web/test/chromium');
 const { serve } = require('../web/test/server');
 
 const build = path.resolve(process.argv[2] || 'build/web');
 const site = path.join(build, 'site');
-const puppeteer = createRequire(path.join(build, 'web/npm/node_modules/'))('puppeteer-core');
+const puppeteer = require('puppeteer-core');
 const runs = Number(process.env.RUNS || 3);
 const entries = Number(process.env.ENTRIES || 100000);
 
@@ -182,9 +188,10 @@ const restartQuestion = { 'complex-array': 'Ujrainditas (I/N):', 'race-ledger': 
 // the page, once its service worker runs. True when a budget is missed: 100 in accessibility,
 // best practices and SEO, 90 in mobile performance, and installable.
 async function audits() {
-  const modules = path.join(build, 'web/npm/node_modules/lighthouse/core');
-  const { default: lighthouse } = await import(pathToFileURL(path.join(modules, 'index.js')));
-  const { default: desktop } = await import(pathToFileURL(path.join(modules, 'config/desktop-config.js')));
+  // Lighthouse is an ES module: imported by its file, found as the packages above are.
+  const load = async (file) => (await import(pathToFileURL(require.resolve(file)))).default;
+  const lighthouse = await load('lighthouse/core/index.js');
+  const desktop = await load('lighthouse/core/config/desktop-config.js');
   const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'bench-audits-'));
   const server = await serve(site, {}, { compress: true });
   const plain = await serve(site);
