@@ -697,8 +697,10 @@
     }
     const data = encoder.encode(editorText.value);
     if (name !== editing && !mayReplace(name, data)) return;
-    await folder.put(name, data);
+    // The editor holds this file from now on, before the storage has taken it: "Új fájl"
+    // pressed meanwhile starts a new one.
     editing = name;
+    await folder.put(name, data);
     say(name + ': elmentve a programok mappájába (' + formatSize(data.length) + ').' +
       howToType(name));
   });

@@ -71,9 +71,12 @@ async function waitUntilWaiting(page, program, count) {
     window.exercisePage.state(name) === 'reading', patience, program, count);
 }
 
+// Until the program has ended and the page's notice of it is on the screen: the state changes
+// at once, the screen once the terminal has drawn what came before.
 async function waitUntilEnded(page, program) {
-  await page.waitForFunction((name) => window.exercisePage.state(name) === 'ended', patience,
-    program);
+  await page.waitForFunction((name) => window.exercisePage.state(name) === 'ended' &&
+    /\n\[A program véget ért, kilépési kód: \d+\]$/.test('\n' + window.exercisePage.text(name)),
+  patience, program);
 }
 
 // Types a step key by key: \b is Backspace, \u0004 is Ctrl+D.
