@@ -13,6 +13,7 @@ const puppeteer = require('puppeteer-core');
 const { launchChromium } = require('./chromium');
 const { serve } = require('./server');
 const { policy } = require('./policy');
+const { fail, watch, closeAll, finish } = require('./check');
 
 const [site, out] = process.argv.slice(2).map((dir) => dir && path.resolve(dir));
 if (!out) {
@@ -40,22 +41,11 @@ const states = {
   },
 };
 const patience = { timeout: 30000, polling: 50 };
-let failures = 0;
-
-function fail(what, detail) {
-  ++failures;
-  console.log('FAIL ' + what + (detail ? '\n' + detail : ''));
-}
 
 async function examine(browser, url, program, viewport, state) {
   const what = `${program}, ${viewport}, ${state}`;
   const page = await browser.newPage();
-  page.on('pageerror', (error) => fail(what + ': uncaught error on the page', '  ' + error.message));
-  page.on('console', (message) => {
-    if (message.type() === 'error' || message.type() === 'warn') {
-      fail(what + ': console ' + message.type(), '  ' + message.text());
-    }
-  });
+  watch(page, what);
   try {
     await page.setViewport(viewports[viewport]);
     await page.goto(url + '#' + program);
@@ -94,10 +84,7 @@ async function examine(browser, url, program, viewport, state) {
       }
     }
   } finally {
-    await browser.close();
-    server.close();
-    fs.rmSync(folder, { recursive: true, force: true });
+    await closeAll({ browser, server, folder });
   }
-  console.log(failures === 0 ? 'all passed' : failures + ' failed');
-  process.exit(failures === 0 ? 0 : 1);
+  finish();
 })();
