@@ -7,13 +7,12 @@
 //   node accessibility.js SITE_DIR OUT_DIR   (axe-core and puppeteer-core found through NODE_PATH)
 'use strict';
 const fs = require('fs');
-const os = require('os');
 const path = require('path');
 const puppeteer = require('puppeteer-core');
 const { launchChromium } = require('./chromium');
 const { serve } = require('./server');
 const { policy } = require('./policy');
-const { fail, watch, closeAll, finish } = require('./check');
+const { fail, watch, begin, closeAll, finish } = require('./check');
 
 const [site, out] = process.argv.slice(2).map((dir) => dir && path.resolve(dir));
 if (!out) {
@@ -72,8 +71,7 @@ async function examine(browser, url, program, viewport, state) {
 }
 
 (async () => {
-  fs.mkdirSync(out, { recursive: true });
-  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'page-axe-'));
+  const folder = begin(out, 'page-axe-');
   const server = await serve(site, { 'Content-Security-Policy': policy });
   const browser = await launchChromium(puppeteer, folder);
   try {

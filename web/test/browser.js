@@ -14,12 +14,11 @@
 //   would, holds what the checks before left there.
 'use strict';
 const fs = require('fs');
-const os = require('os');
 const path = require('path');
 const puppeteer = require('puppeteer-core');
 const { launchChromium } = require('./chromium');
 const { serve } = require('./server');
-const { fail, failed, open: openPage, closeAll, finish } = require('./check');
+const { fail, failed, open: openPage, begin, closeAll, finish } = require('./check');
 
 const [site, out] = process.argv.slice(2).map((dir) => dir && path.resolve(dir));
 if (!out) {
@@ -737,8 +736,7 @@ async function runLongSave(browser, base, origin, downloads) {
 }
 
 (async () => {
-  fs.mkdirSync(out, { recursive: true });
-  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'page-test-'));
+  const folder = begin(out, 'page-test-');
   const server = await serve(site);
   const browser = await launchChromium(puppeteer, folder);
   try {

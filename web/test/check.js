@@ -1,8 +1,10 @@
 // What the page's tests share: the count of failed checks, each reported as it is found ("ok   "
-// or "FAIL " and what was checked), a page that fails the test on any error it shows, and the end
-// of a run.
+// or "FAIL " and what was checked), a page that fails the test on any error it shows, and the
+// start and the end of a run.
 'use strict';
 const fs = require('fs');
+const os = require('os');
+const path = require('path');
 
 let failures = 0;
 
@@ -32,6 +34,13 @@ async function open(browser, what, viewport = { width: 1000, height: 900 }) {
   return page;
 }
 
+// The start of a run: makes `out`, where the screenshots go, and returns a new temporary folder
+// whose name starts with `prefix`.
+function begin(out, prefix) {
+  fs.mkdirSync(out, { recursive: true });
+  return fs.mkdtempSync(path.join(os.tmpdir(), prefix));
+}
+
 // Closes what a run opened (the browser and the server, where it has one) and removes its
 // temporary folder.
 async function closeAll({ browser, server, folder }) {
@@ -46,4 +55,4 @@ function finish() {
   process.exit(failures === 0 ? 0 : 1);
 }
 
-module.exports = { fail, failed, watch, open, closeAll, finish };
+module.exports = { fail, failed, watch, open, begin, closeAll, finish };

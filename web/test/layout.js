@@ -5,13 +5,11 @@
 //
 //   node layout.js SITE_DIR OUT_DIR   (puppeteer-core found through NODE_PATH)
 'use strict';
-const fs = require('fs');
-const os = require('os');
 const path = require('path');
 const puppeteer = require('puppeteer-core');
 const { launchChromium } = require('./chromium');
 const { serve } = require('./server');
-const { fail, open, closeAll, finish } = require('./check');
+const { fail, open, begin, closeAll, finish } = require('./check');
 
 const [site, out] = process.argv.slice(2).map((dir) => dir && path.resolve(dir));
 if (!out) {
@@ -107,8 +105,7 @@ async function names(browser, url) {
 }
 
 (async () => {
-  fs.mkdirSync(out, { recursive: true });
-  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'page-layout-'));
+  const folder = begin(out, 'page-layout-');
   const server = await serve(site);
   const browser = await launchChromium(puppeteer, folder);
   try {

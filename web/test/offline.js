@@ -6,14 +6,13 @@
 //   node offline.js SITE_DIR OUT_DIR   (puppeteer-core found through NODE_PATH)
 'use strict';
 const fs = require('fs');
-const os = require('os');
 const path = require('path');
 const { execFileSync } = require('child_process');
 const puppeteer = require('puppeteer-core');
 const { launchChromium } = require('./chromium');
 const { serve } = require('./server');
 const { policy } = require('./policy');
-const { fail, open, closeAll, finish } = require('./check');
+const { fail, open, begin, closeAll, finish } = require('./check');
 
 const [site, out] = process.argv.slice(2).map((dir) => dir && path.resolve(dir));
 if (!out) {
@@ -161,8 +160,7 @@ async function fromDisk(browser) {
 }
 
 (async () => {
-  fs.mkdirSync(out, { recursive: true });
-  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'page-offline-'));
+  const folder = begin(out, 'page-offline-');
   const copy = path.join(folder, 'site');
   fs.cpSync(site, copy, { recursive: true });
   const headers = { 'Content-Security-Policy': policy };
