@@ -5,6 +5,7 @@
 # for teachers, in UTF-8 with its byte-order mark and CR LF line ends, as Notepad shows it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. tests/notepad-text.sh
 
 zip=$(ls build/web/data-exercises-*-web.zip)
 folder=$(basename "$zip" .zip)
@@ -32,15 +33,7 @@ for file in index.html complex-array.js race-ledger.js frost-days.js prime-test.
 done
 
 guide=OLVASSEL.txt
-if [ "$(head -c3 "$guide" | od -An -tx1 | tr -d ' ')" != efbbbf ] ||
-  ! iconv -f UTF-8 -t UTF-8 "$guide" > /dev/null 2>&1; then
-  echo "zip: $guide is not UTF-8 with a byte-order mark" >&2
-  failed=1
-fi
-if grep -qv $'\r$' "$guide" || [ "$(tail -c2 "$guide" | od -An -tx1 | tr -d ' ')" != 0d0a ]; then
-  echo "zip: $guide has a line end that is not CR LF" >&2
-  failed=1
-fi
+notepad_text "$guide" || failed=1
 # The policy that the guide tells a host to allow is the one the page declares.
 policy=$(sed -n 's/.*http-equiv="Content-Security-Policy" content="\([^"]*\)".*/\1/p' index.html)
 for directive in "script-src 'self' 'wasm-unsafe-eval'" "style-src 'self' 'unsafe-inline'" \

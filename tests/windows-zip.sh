@@ -6,6 +6,7 @@
 # README tells a Windows user to run it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. tests/notepad-text.sh
 programs=(complex-array race-ledger frost-days prime-test)
 
 zip=$(ls build/windows/data-exercises-*-win64.zip)
@@ -26,17 +27,8 @@ trap 'rm -rf "$work"' EXIT
 unzip -q "$zip" -d "$work"
 cd "$work/$folder"
 
-# UTF-8 with its byte-order mark, which every Notepad takes as UTF-8, and a CR before every LF.
 guide=OLVASSEL.txt
-if [ "$(head -c3 "$guide" | od -An -tx1 | tr -d ' ')" != efbbbf ] ||
-  ! iconv -f UTF-8 -t UTF-8 "$guide" > /dev/null 2>&1; then
-  echo "zip: $guide is not UTF-8 with a byte-order mark" >&2
-  failed=1
-fi
-if grep -qv $'\r$' "$guide" || [ "$(tail -c2 "$guide" | od -An -tx1 | tr -d ' ')" != 0d0a ]; then
-  echo "zip: $guide has a line end that is not CR LF" >&2
-  failed=1
-fi
+notepad_text "$guide" || failed=1
 
 for program in "${programs[@]}"; do
   dlls=$(x86_64-w64-mingw32-objdump -p "$program.exe" | sed -n 's/^\s*DLL Name: //p' | sort -u)

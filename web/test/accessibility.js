@@ -7,12 +7,12 @@
 //   node accessibility.js SITE_DIR OUT_DIR   (axe-core and puppeteer-core found through NODE_PATH)
 'use strict';
 const fs = require('fs');
-const os = require('os');
 const path = require('path');
 const puppeteer = require('puppeteer-core');
 const { launchChromium } = require('./chromium');
 const { serve } = require('./server');
 const { policy } = require('./policy');
+const { fail, watch, begin, closeAll, finish } = require('./check');
 
 const [site, out] = process.argv.slice(2).map((dir) => dir && path.resolve(dir));
 if (!out) {
@@ -40,22 +40,11 @@ const states = {
   },
 };
 const patience = { timeout: 30000, polling: 50 };
-let failures = 0;
-
-function fail(what, detail) {
-  ++failures;
-  console.log('FAIL ' + what + (detail ? '\n' + detail : ''));
-}
 
 async function examine(browser, url, program, viewport, state) {
   const what = `${program}, ${viewport}, ${state}`;
   const page = await browser.newPage();
-  page.on('pageerror', (error) => fail(what + ': uncaught error on the page', '  ' + error.message));
-  page.on('console', (message) => {
-    if (message.type() === 'error' || message.type() === 'warn') {
-      fail(what + ': console ' + message.type(), '  ' + message.text());
-    }
-  });
+  watch(page, what);
   try {
     await page.setViewport(viewports[viewport]);
     await page.goto(url + '#' + program);
@@ -82,8 +71,7 @@ async function examine(browser, url, program, viewport, state) {
 }
 
 (async () => {
-  fs.mkdirSync(out, { recursive: true });
-  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'page-axe-'));
+  const folder = begin(out, 'page-axe-');
   const server = await serve(site, { 'Content-Security-Policy': policy });
   const browser = await launchChromium(puppeteer, folder);
   try {
@@ -94,10 +82,7 @@ async function examine(browser, url, program, viewport, state) {
       }
     }
   } finally {
-    await browser.close();
-    server.close();
-    fs.rmSync(folder, { recursive: true, force: true });
+    await closeAll({ browser, server, folder });
   }
-  console.log(failures === 0 ? 'all passed' : failures + ' failed');
-  process.exit(failures === 0 ? 0 : 1);
+  finish();
 })();

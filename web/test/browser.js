@@ -14,11 +14,11 @@
 //   would, holds what the checks before left there.
 'use strict';
 const fs = require('fs');
-const os = require('os');
 const path = require('path');
 const puppeteer = require('puppeteer-core');
 const { launchChromium } = require('./chromium');
 const { serve } = require('./server');
+const { fail, failed, open: openPage, begin, closeAll, finish } = require('./check');
 
 const [site, out] = process.argv.slice(2).map((dir) => dir && path.resolve(dir));
 if (!out) {
@@ -30,12 +30,6 @@ const only = process.env.CASES ? process.env.CASES.split(',') : null;
 const cases = table.cases.filter((each) => !only || only.includes(each.name) ||
   only.includes(each.program));
 const patience = { timeout: 30000, polling: 50 };
-let failures = 0;
-
-function fail(what, detail) {
-  ++failures;
-  console.log('FAIL ' + what + (detail ? '\n' + detail : ''));
-}
 
 // The first line where two texts differ, with both lines.
 function difference(expected, actual) {
@@ -49,16 +43,9 @@ function difference(expected, actual) {
   return '';
 }
 
-// A page that fails the test on any uncaught error or error message in its console.
-async function open(browser, url, what, viewport = { width: 1000, height: 900 }) {
-  const page = await browser.newPage();
-  await page.setViewport(viewport);
-  page.on('pageerror', (error) => fail(what + ': uncaught error on the page', '  ' + error.message));
-  page.on('console', (message) => {
-    if (message.type() === 'error' || message.type() === 'warn') {
-      fail(what + ': console ' + message.type(), '  ' + message.text());
-    }
-  });
+// A page at `url` that fails the test on any uncaught error or error message in its console.
+async function open(browser, url, what, viewport) {
+  const page = await openPage(browser, what, viewport);
   await page.goto(url);
   return page;
 }
@@ -196,7 +183,7 @@ async function runCase(browser, base, origin, each, folder) {
 // screen-reader mode turns on; Ctrl+C stops a program.
 async function runPageChecks(browser, base, origin) {
   const what = `switching, keyboard, screen reader and Ctrl+C (${origin})`;
-  const failuresBefore = failures;
+  const failuresBefore = failed();
   const page = await open(browser, base + '#frost-days', what);
   try {
     await waitUntilWaiting(page, 'frost-days', 1);
@@ -241,7 +228,7 @@ async function runPageChecks(browser, base, origin) {
     await waitUntilEnded(page, 'prime-test');
     await page.waitForFunction(() => window.exercisePage.text('prime-test').endsWith(
       'Szam: 12^C\n[A program véget ért, kilépési kód: 130]'), patience);
-    if (failures === failuresBefore) console.log('ok   ' + what);
+    if (failed() === failuresBefore) console.log('ok   ' + what);
   } catch (error) {
     fail(what, '  ' + error.message);
   } finally {
@@ -287,13 +274,13 @@ function answerDialogs(page, what, answers) {
 
 // Runs one check on a fresh page; a thrown error fails it with a screenshot.
 async function check(browser, url, what, body, options = {}) {
-  const failuresBefore = failures;
+  const failuresBefore = failed();
   const page = await open(browser, url, what, options.viewport);
   const answers = [];
   answerDialogs(page, what, answers);
   try {
     await body(page, answers);
-    if (failures === failuresBefore) console.log('ok   ' + what);
+    if (failed() === failuresBefore) console.log('ok   ' + what);
   } catch (error) {
     fail(what, '  ' + error.message);
     await page.screenshot({ path: path.join(out, 'failed-' + what.replace(/\W+/g, '-') + '.png') });
@@ -752,8 +739,7 @@ async function runLongSave(browser, base, origin, downloads) {
 }
 
 (async () => {
-  fs.mkdirSync(out, { recursive: true });
-  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'page-test-'));
+  const folder = begin(out, 'page-test-');
   const server = await serve(site);
   const browser = await launchChromium(puppeteer, folder);
   try {
@@ -773,10 +759,7 @@ async function runLongSave(browser, base, origin, downloads) {
       }
     }
   } finally {
-    await browser.close();
-    server.close();
-    fs.rmSync(folder, { recursive: true, force: true });
+    await closeAll({ browser, server, folder });
   }
-  console.log(failures === 0 ? 'all passed' : failures + ' failed');
-  process.exit(failures === 0 ? 0 : 1);
+  finish();
 })();

@@ -5,12 +5,11 @@
 //
 //   node layout.js SITE_DIR OUT_DIR   (puppeteer-core found through NODE_PATH)
 'use strict';
-const fs = require('fs');
-const os = require('os');
 const path = require('path');
 const puppeteer = require('puppeteer-core');
 const { launchChromium } = require('./chromium');
 const { serve } = require('./server');
+const { fail, open, begin, closeAll, finish } = require('./check');
 
 const [site, out] = process.argv.slice(2).map((dir) => dir && path.resolve(dir));
 if (!out) {
@@ -22,24 +21,6 @@ const phone = { width: 412, height: 823, deviceScaleFactor: 1.75, isMobile: true
 // Lighthouse's slow mobile network: 150 ms round trips, 1.6 Mbit/s down, 750 kbit/s up.
 const slowNetwork = { offline: false, latency: 150, download: 1.6e6 / 8, upload: 0.75e6 / 8 };
 const patience = { timeout: 60000, polling: 50 };
-let failures = 0;
-
-function fail(what, detail) {
-  ++failures;
-  console.log('FAIL ' + what + (detail ? '\n' + detail : ''));
-}
-
-async function open(browser, what, viewport) {
-  const page = await browser.newPage();
-  await page.setViewport(viewport);
-  page.on('pageerror', (error) => fail(what + ': uncaught error on the page', '  ' + error.message));
-  page.on('console', (message) => {
-    if (message.type() === 'error' || message.type() === 'warn') {
-      fail(what + ': console ' + message.type(), '  ' + message.text());
-    }
-  });
-  return page;
-}
 
 // The shifts from the start of loading until a second after the first prompt is on the screen.
 async function layoutShift(browser, url, program) {
@@ -124,8 +105,7 @@ async function names(browser, url) {
 }
 
 (async () => {
-  fs.mkdirSync(out, { recursive: true });
-  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'page-layout-'));
+  const folder = begin(out, 'page-layout-');
   const server = await serve(site);
   const browser = await launchChromium(puppeteer, folder);
   try {
@@ -138,10 +118,7 @@ async function names(browser, url) {
     }
     await names(browser, url);
   } finally {
-    await browser.close();
-    server.close();
-    fs.rmSync(folder, { recursive: true, force: true });
+    await closeAll({ browser, server, folder });
   }
-  console.log(failures === 0 ? 'all passed' : failures + ' failed');
-  process.exit(failures === 0 ? 0 : 1);
+  finish();
 })();

@@ -6,13 +6,13 @@
 //   node offline.js SITE_DIR OUT_DIR   (puppeteer-core found through NODE_PATH)
 'use strict';
 const fs = require('fs');
-const os = require('os');
 const path = require('path');
 const { execFileSync } = require('child_process');
 const puppeteer = require('puppeteer-core');
 const { launchChromium } = require('./chromium');
 const { serve } = require('./server');
 const { policy } = require('./policy');
+const { fail, open, begin, closeAll, finish } = require('./check');
 
 const [site, out] = process.argv.slice(2).map((dir) => dir && path.resolve(dir));
 if (!out) {
@@ -20,26 +20,8 @@ if (!out) {
   process.exit(2);
 }
 const patience = { timeout: 30000, polling: 50 };
-let failures = 0;
-
-function fail(what, detail) {
-  ++failures;
-  console.log('FAIL ' + what + (detail ? '\n' + detail : ''));
-}
-
-// A page that fails the test on any uncaught error or error message in its console; a resource
-// that cannot be loaded offline is one.
-async function open(browser, what, viewport) {
-  const page = await browser.newPage();
-  await page.setViewport(viewport || { width: 1000, height: 900 });
-  page.on('pageerror', (error) => fail(what + ': uncaught error on the page', '  ' + error.message));
-  page.on('console', (message) => {
-    if (message.type() === 'error' || message.type() === 'warn') {
-      fail(what + ': console ' + message.type(), '  ' + message.text());
-    }
-  });
-  return page;
-}
+// Every page is opened by check.js's open, which fails the test on any error in the page's
+// console: a resource that cannot be loaded offline is one.
 
 async function waitUntilWaiting(page, program, count) {
   await page.waitForFunction((name, n) => window.exercisePage.waits(name) >= n &&
@@ -178,8 +160,7 @@ async function fromDisk(browser) {
 }
 
 (async () => {
-  fs.mkdirSync(out, { recursive: true });
-  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'page-offline-'));
+  const folder = begin(out, 'page-offline-');
   const copy = path.join(folder, 'site');
   fs.cpSync(site, copy, { recursive: true });
   const headers = { 'Content-Security-Policy': policy };
@@ -209,8 +190,7 @@ async function fromDisk(browser) {
       }
     }
   } finally {
-    fs.rmSync(folder, { recursive: true, force: true });
+    await closeAll({ folder });
   }
-  console.log(failures === 0 ? 'all passed' : failures + ' failed');
-  process.exit(failures === 0 ? 0 : 1);
+  finish();
 })();
