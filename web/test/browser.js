@@ -551,14 +551,21 @@ async function clipboardByPaste(page, hands) {
   return text;
 }
 
-async function runLesson(browser, base, origin, touch, downloads) {
-  const size = touch ? 'phone, touch' : 'desktop, keyboard';
+// With `offline`, the page is reloaded with no network once its service worker keeps the site
+// (over http), and the whole lesson is done again so, on a file of its own.
+async function runLesson(browser, base, origin, touch, downloads, offline = false) {
+  const size = (touch ? 'phone, touch' : 'desktop, keyboard') + (offline ? ', offline' : '');
   const folder = fs.mkdtempSync(path.join(downloads, 'lesson-'));
   const cdp = await browser.target().createCDPSession();
   await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: folder });
-  const name = touch ? 'telefon.txt' : 'asztali.txt';
+  const name = offline ? 'halozat-nelkul.txt' : touch ? 'telefon.txt' : 'asztali.txt';
   await check(browser, base + '#frost-days', `a lesson (${size}, ${origin})`, async (page, answers) => {
     const hands = handsOf(page, touch);
+    if (offline) {
+      await page.evaluate(() => navigator.serviceWorker.ready.then(() => true));
+      await page.setOfflineMode(true);
+      await page.reload();
+    }
     await waitUntilWaiting(page, 'frost-days', 1);
     // A data file written in the editor.
     await hands.press('#new-file');
@@ -655,7 +662,7 @@ async function runLesson(browser, base, origin, touch, downloads) {
     await hands.press('#editor-save');
     await page.waitForFunction((wanted) => document.getElementById('files').textContent.includes(wanted),
       patience, name + ' (14 bájt)');
-    await page.screenshot({ path: path.join(out, `lesson-${touch ? 'phone' : 'desktop'}-${origin}.png`), fullPage: true });
+    await page.screenshot({ path: path.join(out, `lesson-${touch ? 'phone' : 'desktop'}${offline ? '-offline' : ''}-${origin}.png`), fullPage: true });
   }, { viewport: touch ? phone : desktop });
 }
 
@@ -753,6 +760,7 @@ async function runLongSave(browser, base, origin, downloads) {
       if (!only || only.includes('faults')) await runFaultChecks(browser, base, origin);
       if (!only || only.includes('lesson')) {
         for (const touch of [true, false]) await runLesson(browser, base, origin, touch, folder);
+        if (origin === 'http') await runLesson(browser, base, origin, true, folder, true);
         await runSmallScreen(browser, base, origin);
         await runWithoutStorage(browser, base, origin);
         await runLongSave(browser, base, origin, folder);
