@@ -42,7 +42,7 @@ bool consoleOfItsOwn() {
   return false;
 }
 
-std::string whereDescribed(std::string_view) {
+std::string whereDescribed(std::string_view /*program*/) {
   // The site holds no man pages: its page explains the programs, and its zip has the README.
   return "az index.html oldal es a README.md, a program mappajaban";
 }

@@ -161,7 +161,7 @@ bool consoleOfItsOwn() {
          GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) != 0;
 }
 
-std::string whereDescribed(std::string_view) {
+std::string whereDescribed(std::string_view /*program*/) {
   // Windows has no `man`: the guide comes in the zip.
   return "OLVASSEL.txt, a program mappajaban";
 }
