@@ -204,8 +204,16 @@ async function runPageChecks(browser, base, origin) {
     // The chosen program's terminal has the focus; Tab moves on to the page.
     const focused = () => page.evaluate(() => document.activeElement.closest('.console')?.id ?? document.activeElement.tagName);
     if (await focused() !== 'terminal-frost-days') fail(what + ': the terminal has no focus');
+    // Tab leaves it for the next control, the example's button of the explanation beside it,
+    // and Shift+Tab comes back.
     await page.keyboard.press('Tab');
-    if ((await focused()).startsWith('terminal-')) fail(what + ': Tab stays in the terminal');
+    const next = await page.evaluate(() => document.activeElement.matches(
+      '.program-about[data-program="frost-days"] [data-example]') ? 'the example' :
+      document.activeElement.closest('.console')?.id ?? document.activeElement.outerHTML);
+    if (next !== 'the example') fail(what + ': Tab from the terminal goes to ' + next);
+    await chord(page, ['Shift', 'Tab']);
+    if (await focused() !== 'terminal-frost-days') fail(what + ': Shift+Tab goes to ' + await focused());
+    await page.keyboard.press('Tab');
     await page.click('#screen-reader');
     await page.waitForSelector('#terminal-frost-days .xterm-accessibility-tree', { timeout: 5000 });
     // Typing goes on where it stopped.
