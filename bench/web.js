@@ -69,10 +69,14 @@ function nodeRatios(folder) {
     const answers = path.join(folder, 'answers.txt');
     fs.writeFileSync(answers, `f ${name}\nn\n`);
     const input = fs.openSync(answers, 'r');
+    // /dev/null opened for writing, as a shell's >/dev/null: node's 'ignore' opens it for reading
+    // and writing too, which a program under node takes for a closed output (web/README.md).
+    const output = fs.openSync('/dev/null', 'w');
     const start = process.hrtime.bigint();
-    const result = spawnSync(command, args, { cwd: folder, stdio: [input, 'ignore', 'inherit'] });
+    const result = spawnSync(command, args, { cwd: folder, stdio: [input, output, 'inherit'] });
     const took = Number(process.hrtime.bigint() - start) / 1e6;
     fs.closeSync(input);
+    fs.closeSync(output);
     if (result.status !== 0) throw new Error(`${command} ${args.join(' ')}: status ${result.status}`);
     return took;
   };
@@ -168,8 +172,8 @@ const restartQuestion = { 'complex-array': 'Ujrainditas (I/N):', 'race-ledger': 
         await page.close();
       }
       const time = median(times);
-      over ||= time > 10000;
-      console.log(`${program}: ${entries} entries from a data file in ${time} ms (budget 10000 ms)`);
+      over ||= time > 1000;
+      console.log(`${program}: ${entries} entries from a data file in ${time} ms (budget 1000 ms)`);
     }
   } finally {
     await browser.close();
