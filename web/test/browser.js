@@ -66,6 +66,14 @@ async function waitUntilEnded(page, program) {
   patience, program);
 }
 
+// Types each of `answers` once the program waits for it: the first at its `first`th wait.
+async function answer(page, program, first, answers) {
+  for (const [i, text] of answers.entries()) {
+    await waitUntilWaiting(page, program, first + i);
+    await type(page, text);
+  }
+}
+
 // Types a step key by key: \b is Backspace, \u0004 is Ctrl+D.
 async function type(page, step) {
   if (step === 'eof-button') {
@@ -148,10 +156,7 @@ async function runCase(browser, base, origin, each, folder) {
         await paste(page, program, run.steps.join(''));
         continue;
       }
-      for (const [step, text] of run.steps.entries()) {
-        await waitUntilWaiting(page, program, first + step);
-        await type(page, text);
-      }
+      await answer(page, program, first, run.steps);
     }
     await waitUntilEnded(page, program);
     // The screen catches up with the terminal's last writes.
@@ -308,20 +313,11 @@ async function runFaultChecks(browser, base, origin) {
       if (!said.includes('idézőjelek között') || said.includes('nevezze át')) {
         fail('a blank in a name: the status line says', '  ' + said);
       }
-      await type(page, 'f\n');
-      await waitUntilWaiting(page, 'race-ledger', 2);
-      await type(page, '"munka hetek.txt"\n');
-      await waitUntilWaiting(page, 'race-ledger', 3);
-      await type(page, 'i\n');
+      await answer(page, 'race-ledger', 1, ['f\n', '"munka hetek.txt"\n', 'i\n']);
       const decomposed = 'ho\u030bme\u0301rse\u0301klet.txt';
       await drop(page, { [decomposed]: '2 5 -1\n' });
       await filesArrived(page, ['hőmérséklet.txt']);
-      await waitUntilWaiting(page, 'race-ledger', 4);
-      await type(page, 'f\n');
-      await waitUntilWaiting(page, 'race-ledger', 5);
-      await type(page, 'hőmérséklet.txt\n');
-      await waitUntilWaiting(page, 'race-ledger', 6);
-      await type(page, 'n\n');
+      await answer(page, 'race-ledger', 4, ['f\n', 'hőmérséklet.txt\n', 'n\n']);
       await waitUntilEnded(page, 'race-ledger');
       const text = await screenText(page, 'race-ledger');
       const found = text.split('Legjobb anyagi helyzetunk: 1. het;').length - 1;
@@ -331,14 +327,7 @@ async function runFaultChecks(browser, base, origin) {
   // The status line tells the state of the program shown.
   await check(browser, base + '#frost-days', `the status line follows the program shown (${origin})`,
     async (page) => {
-      await waitUntilWaiting(page, 'frost-days', 1);
-      await type(page, 'b\n');
-      await waitUntilWaiting(page, 'frost-days', 2);
-      await type(page, '1\n');
-      await waitUntilWaiting(page, 'frost-days', 3);
-      await type(page, '-2\n');
-      await waitUntilWaiting(page, 'frost-days', 4);
-      await type(page, 'n\n');
+      await answer(page, 'frost-days', 1, ['b\n', '1\n', '-2\n', 'n\n']);
       await waitUntilEnded(page, 'frost-days');
       const states = [];
       states.push(await statusLine(page));
@@ -452,10 +441,7 @@ async function runFaultChecks(browser, base, origin) {
       await drop(page, { 'utana.txt': '1 -5\n' });
       await filesArrived(page, ['utana.txt']);
       await page.click('#restart');
-      await waitUntilWaiting(page, 'frost-days', 1);
-      await type(page, 'f\n');
-      await waitUntilWaiting(page, 'frost-days', 2);
-      await type(page, 'utana.txt\n');
+      await answer(page, 'frost-days', 1, ['f\n', 'utana.txt\n']);
       await waitUntilWaiting(page, 'frost-days', 3);
       const missing = await screenEndsWith(page, 'frost-days', 'homerseklet: -5 fok.\nFuttassam ujra (I/N)?');
       if (missing !== null) fail('the restart after a failed start', missing);
@@ -735,11 +721,7 @@ async function runLongSave(browser, base, origin, downloads) {
     await waitUntilWaiting(page, 'race-ledger', 1);
     await drop(page, { 'tizezer.txt': data });
     await filesArrived(page, ['tizezer.txt']);
-    await type(page, 'f\n');
-    await waitUntilWaiting(page, 'race-ledger', 2);
-    await type(page, 'tizezer.txt\n');
-    await waitUntilWaiting(page, 'race-ledger', 3);
-    await type(page, 'n\n');
+    await answer(page, 'race-ledger', 1, ['f\n', 'tizezer.txt\n', 'n\n']);
     await waitUntilEnded(page, 'race-ledger');
     await page.click('#save-run');
     const [, text] = await downloaded(folder, /^race-ledger-.*\.txt$/);
