@@ -83,14 +83,21 @@ path() {
   run reg query 'HKLM\System\CurrentControlSet\Control\Session Manager\Environment' /v PATH |
     tr -d '\r' | sed -n 's/^ *PATH *REG_EXPAND_SZ *//p' | tr -s ';' | sed 's/;$//'
 }
-# Lists the files and folders under C:, and what in the registry names the package: its name,
-# its folder, the codes of both versions, as written and as Windows Installer packs them.
+# entry CODE: the lines of the entry of the product CODE in the file of entries on the input.
+entry() {
+  key="[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\$1]" \
+    awk '$0 == ENVIRON["key"] { on = 1; next } /^\[/ { on = 0 } on'
+}
+publishers() { grep -cxF "\"Publisher\"=\"$publisher\"" "$1" || true; }  # entries of ours
 packed() {  # packed GUID: the GUID as Windows Installer's keys name it
   local g=${1//[\{\}-]/} i out
   out=$(rev <<< "${g:0:8}")$(rev <<< "${g:8:4}")$(rev <<< "${g:12:4}")
   for i in 16 18 20 22 24 26 28 30; do out+=${g:i+1:1}${g:i:1}; done
   echo "$out"
 }
+# traces NAME: lists the files and folders under C: into NAME.files, and into NAME.registry
+# what in the registry names the package: its name, the codes of both versions, as written and
+# as Windows Installer packs them.
 traces() {
   (cd "$drive" && find . | sort) > "$work/$1.files"
   grep -hiE "Adatfeldolgoz|data-exercises|${new_code//[\{\}]/}|${old_code//[\{\}]/}|$(
@@ -101,13 +108,6 @@ traces() {
 run wineboot --init > /dev/null 2>&1
 traces before
 path_before=$(path)
-
-# entry CODE: the lines of the entry of the product CODE in the file of entries on the input.
-entry() {
-  key="[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\$1]" \
-    awk '$0 == ENVIRON["key"] { on = 1; next } /^\[/ { on = 0 } on'
-}
-publishers() { grep -cxF "\"Publisher\"=\"$publisher\"" "$1" || true; }
 
 install /i "$old"
 entries > "$work/entries"
