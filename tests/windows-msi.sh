@@ -57,6 +57,7 @@ cmake -D FILES="$work/files" -D OUTPUT="$old" -D VERSION=0.9.0 -D SOURCE_DATE_EP
 new_code=$(property "$msi" ProductCode)
 old_code=$(property "$old" ProductCode)
 [ "$(property "$msi" ProductVersion)" = "$version" ] || fail "ProductVersion is not $version"
+[ "$(property "$msi" ALLUSERS)" = 1 ] || fail "not a per-machine package"
 if [ "$(property "$old" UpgradeCode)" != "$(property "$msi" UpgradeCode)" ] ||
   [ "$old_code" = "$new_code" ]; then
   fail "0.9.0 and $version do not share only the upgrade code"
@@ -139,9 +140,9 @@ done
 # The files, the same bytes as the build's.
 diff -r "$files" "$installed" > /dev/null || fail "$folder does not hold what the build made"
 
-# The shortcuts. Windows puts a per-machine package's Start menu folder into the all-users
-# Start menu (ProgramData); Wine 8 puts it into the user's, whatever the package asks: either
-# will do, but only one.
+# The shortcuts. Windows puts a per-machine package's (ALLUSERS=1) Start menu folder into the
+# all-users Start menu (ProgramData); Wine 8 puts it into the user's, whatever the package
+# asks: either will do, but only one.
 bytes() { dd if="$1" bs=1 skip="$2" count="$3" status=none; }  # bytes FILE OFFSET COUNT
 u16() { bytes "$1" "$2" 2 | od -An -tu2 | tr -d ' '; }
 u32() { bytes "$1" "$2" 4 | od -An -tu4 | tr -d ' '; }
