@@ -30,10 +30,12 @@ sleep 2
 build "$work/a/later/second" > "$work/second.log" 2>&1 || { cat "$work/second.log"; exit 1; }
 
 failed=0
+cd "$work/first/build"
 for package in release/data-exercises_*_amd64.deb arm64/data-exercises_*_arm64.deb \
   windows/data-exercises-*-win64.zip web/data-exercises-*-web.zip; do
-  first=$(ls "$work"/first/build/$package)
-  second=$(ls "$work"/a/later/second/build/$package)
+  first=$work/first/build/$package
+  second=$work/a/later/second/build/$package
+  [ -f "$first" ] || { echo "reproducible: the build made no $package" >&2; failed=1; continue; }
   if cmp -s "$first" "$second"; then
     echo "reproducible: $(basename "$first")"
   else
