@@ -37,9 +37,9 @@ if [ "${1:-}" = yardstick ]; then
 fi
 build=${1:-build/release}
 runs=${RUNS:-5}
-sizes=(${SIZES-100000 1000000 10000000})
-shapes=(${SHAPES:-synthetic user})
-programs=(${PROGRAMS:-complex-array race-ledger frost-days prime-test})
+read -ra sizes <<< "${SIZES-100000 1000000 10000000}"
+read -ra shapes <<< "${SHAPES:-synthetic user}"
+read -ra programs <<< "${PROGRAMS:-complex-array race-ledger frost-days prime-test}"
 tools=(mawk factor /usr/bin/time valgrind)
 [ "$mode" = all ] || tools=(mawk)
 for tool in "${tools[@]}"; do

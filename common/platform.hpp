@@ -1,6 +1,6 @@
 // The operating system's calls that the programs make, and what the browser's engine needs of
-// the code, and nothing else. One source file per platform implements them (with
-// files-posix.cpp, the file calls of Linux); every other file of the project is standard C++.
+// the code, and nothing else. One source file per platform implements them; every other file
+// of the project is standard C++.
 #pragma once
 
 #include <cstddef>

@@ -10,10 +10,10 @@ mkdir -p build
 g++ -std=c++20 -O2 -Icommon fuzz/exhaustive_text_check.cpp common/reading.cpp common/decimal.cpp common/writing.cpp \
   common/platform-posix.cpp -o build/exhaustive-text-check
 for pair in "ints floats" "read-ints read-decimals"; do
-  set -- $pair
-  build/exhaustive-text-check "$1" &
+  read -r one other <<< "$pair"
+  build/exhaustive-text-check "$one" &
   first=$!
-  build/exhaustive-text-check "$2"
+  build/exhaustive-text-check "$other"
   wait "$first"
 done
 build/exhaustive-text-check read-long

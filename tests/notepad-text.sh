@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by the zip checks (web-zip.sh, windows-zip.sh).
 # notepad_text FILE: FILE is UTF-8 with its byte-order mark, which every Notepad takes as UTF-8,
 # and has a CR before every LF; otherwise says what is wrong on standard error and returns 1.

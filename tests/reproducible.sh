@@ -2,14 +2,14 @@
 # Builds the packages twice from the commit at hand, in two fresh clones at different paths and
 # at different times, with no SOURCE_DATE_EPOCH in the environment, and checks that each
 # package comes out byte for byte the same: the amd64 and arm64 Debian packages, the Windows
-# zip and .msi, and the web page's zip. Where they differ, diffoscope shows how.
+# zip and the web page's zip. Where they differ, diffoscope shows how.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 unset SOURCE_DATE_EPOCH
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-build() {  # build FOLDER: clones the commit into FOLDER and makes its five packages there
+build() {  # build FOLDER: clones the commit into FOLDER and makes its four packages there
   git clone -q --no-local . "$1"
   cd "$1"
   cmake --workflow --preset release
@@ -30,11 +30,13 @@ sleep 2
 build "$work/a/later/second" > "$work/second.log" 2>&1 || { cat "$work/second.log"; exit 1; }
 
 failed=0
+cd "$work/first/build"
 for package in release/data-exercises_*_amd64.deb arm64/data-exercises_*_arm64.deb \
   windows/data-exercises-*-win64.zip windows/data-exercises-*-win64.msi \
   web/data-exercises-*-web.zip; do
-  first=$(ls "$work"/first/build/$package)
-  second=$(ls "$work"/a/later/second/build/$package)
+  first=$work/first/build/$package
+  second=$work/a/later/second/build/$package
+  [ -f "$first" ] || { echo "reproducible: the build made no $package" >&2; failed=1; continue; }
   if cmp -s "$first" "$second"; then
     echo "reproducible: $(basename "$first")"
   else

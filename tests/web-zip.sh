@@ -19,10 +19,10 @@ failed=0
 kept=$(node -e 'const self = {}; eval(require("fs").readFileSync("sw.js", "utf8")
   .split("\n").find((line) => line.startsWith("self.site = ")));
   console.log(self.site.files.join("\n"))')
-wanted=$(printf '%s\n' $kept sw.js README.md LICENSE OLVASSEL.txt | sort)
+wanted=$(printf '%s\n' "$kept" sw.js README.md LICENSE OLVASSEL.txt | sort)
 listed=$(find . -type f | sed 's|^\./||' | sort)
 if [ "$listed" != "$wanted" ]; then
-  echo "zip: $zip holds" $listed "instead of" $wanted >&2
+  echo "zip: $zip holds" "$listed" "instead of" "$wanted" >&2
   failed=1
 fi
 for file in index.html complex-array.js race-ledger.js frost-days.js prime-test.js manifest.json; do

@@ -31,9 +31,10 @@ guide=OLVASSEL.txt
 notepad_text "$guide" || failed=1
 
 for program in "${programs[@]}"; do
-  dlls=$(x86_64-w64-mingw32-objdump -p "$program.exe" | sed -n 's/^\s*DLL Name: //p' | sort -u)
-  if [ "$(echo $dlls)" != "KERNEL32.dll msvcrt.dll" ]; then
-    echo "zip: $program.exe needs" $dlls >&2
+  dlls=$(x86_64-w64-mingw32-objdump -p "$program.exe" | sed -n 's/^\s*DLL Name: //p' | sort -u |
+    paste -sd ' ')
+  if [ "$dlls" != "KERNEL32.dll msvcrt.dll" ]; then
+    echo "zip: $program.exe needs $dlls" >&2
     failed=1
   fi
 done

@@ -73,7 +73,7 @@
     try {
       await navigator.clipboard.writeText(text);
       return true;
-    } catch (error) {
+    } catch {
       // Browsers without the asynchronous clipboard (or outside a secure context) still copy a
       // selected text area's text by the copy command.
       const area = document.createElement('textarea');
@@ -118,7 +118,7 @@
           await this.putExamples();
           await this.transaction('readwrite', (stores) => [stores.settings.put(true, 'examples')]);
         }
-      } catch (error) {
+      } catch {
         // Private windows and some browsers on file:// refuse the storage: the folder lives as
         // long as the page.
         this.database = null;
@@ -489,7 +489,7 @@
       if (!this.module) return;
       try {
         this.module.addFile(name, data);
-      } catch (error) {
+      } catch {
         // A name that cannot be a file here is left out, as a file that is not there.
       }
     }
