@@ -552,8 +552,8 @@ async function runBigRuns(browser, base, origin, downloads) {
   });
 
   // Two runs: the page's memory stays as it was after the first (the transcript is kept
-  // outside it); then the whole of both is saved, and the copy says that the clipboard cannot
-  // take it. Chromium's limit on a string's length (about 512 MB, which the transcript of two
+  // outside it); then the copy says that the clipboard cannot take them, and the whole of both
+  // is saved. Chromium's limit on a string's length (about 512 MB, which the transcript of two
   // 10^7-day runs passed) is brought down to 4 MB here: a page that decodes the transcript into
   // one string gets an empty one, as it did past the real limit.
   await check(browser, 'about:blank', `two long runs kept whole (${origin})`, async (page) => {
@@ -585,6 +585,11 @@ async function runBigRuns(browser, base, origin, downloads) {
     if (grown > 8) fail('the page\'s memory grew with the output', `  ${grown.toFixed(1)} MB after the second run`);
     await type(page, 'n\n');
     await waitUntilEnded(page, 'frost-days');
+    await page.click('#copy-run');
+    await page.waitForFunction(() => / (vágólap|másolás)/.test(document.getElementById('status').textContent),
+      patience);
+    const said = await statusLine(page);
+    if (!said.includes('túl hosszú') || !said.includes('Mentés')) fail('the copy said', '  ' + said);
     await page.click('#save-run');
     const [, text] = await downloaded(folder, /^frost-days-.*\.txt$/);
     const screen = (await screenText(page, 'frost-days')).split('\n');
@@ -594,11 +599,6 @@ async function runBigRuns(browser, base, origin, downloads) {
       fail('the saved runs', `  ${lines.length} lines saved, ${screen.length} on the terminal, starting ` +
         JSON.stringify(text.slice(0, 40)));
     }
-    await page.click('#copy-run');
-    await page.waitForFunction(() => / (vágólap|másolás)/.test(document.getElementById('status').textContent),
-      patience);
-    const said = await statusLine(page);
-    if (!said.includes('túl hosszú') || !said.includes('Mentés')) fail('the copy said', '  ' + said);
   });
 }
 
