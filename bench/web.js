@@ -200,7 +200,6 @@ async function pageRuns(browser, url, folder, patience) {
 // The memory of the renderer process of `page`: the only page open, so the renderer with the
 // largest resident size (others are spare ones, started ahead). True when over 400 MB.
 async function pageMemory(cdp, page) {
-  const { processInfo } = await cdp.send('SystemInfo.getProcessInfo');
   const resident = (pid) => {
     try {
       return Number(/VmRSS:\s+(\d+)/.exec(fs.readFileSync(`/proc/${pid}/status`, 'utf8'))[1]) * 1024;
@@ -208,18 +207,26 @@ async function pageMemory(cdp, page) {
       return 0;
     }
   };
-  const renderers = processInfo.filter((each) => each.type === 'renderer')
-    .map((each) => resident(each.id)).sort((a, b) => b - a);
+  const renderers = async () => {
+    const { processInfo } = await cdp.send('SystemInfo.getProcessInfo');
+    return processInfo.filter((each) => each.type === 'renderer').map((each) => resident(each.id))
+      .sort((a, b) => b - a);
+  };
   const session = await page.createCDPSession();
   const heap = async () => (await session.send('Runtime.getHeapUsage')).usedSize;
+  const mb = (bytes) => Math.round(bytes / 1048576);
+  const atOnce = await renderers();
   const before = await heap();
   await session.send('HeapProfiler.collectGarbage');
   const after = await heap();
-  const mb = (bytes) => Math.round(bytes / 1048576);
-  const rss = renderers[0] || 0;
-  console.log(`the page after three runs of the last file: renderer ${mb(rss)} MB resident ` +
-    `(budget 400 MB; all renderers ${mb(renderers.reduce((a, b) => a + b, 0))} MB), JavaScript heap ` +
-    `${mb(before)} MB, ${mb(after)} MB after garbage collection`);
+  // The ended workers' memory and the Blobs' bytes leave the renderer a moment later.
+  await new Promise((resolve) => setTimeout(resolve, 3000));
+  const settled = await renderers();
+  const rss = settled[0] || 0;
+  console.log(`the page after three runs of the last file: renderer ${mb(atOnce[0] || 0)} MB ` +
+    `resident at once, ${mb(rss)} MB 3 s later (budget 400 MB; all renderers ` +
+    `${mb(settled.reduce((a, b) => a + b, 0))} MB), JavaScript heap ${mb(before)} MB, ` +
+    `${mb(after)} MB after garbage collection`);
   return rss > 400 * 1048576;
 }
 

@@ -81,8 +81,10 @@
   // writes, opens and end to the page as messages. The writes go out together, up to 256 KiB
   // at a time, and at once before a read, an open or the end, or once 20 ms have passed since
   // the last ones went out: a message for every write of a long run would keep the page busy.
+  // A file comes in pieces (Session.message).
   function programWorker(create) {
     let answer = null;  // what resolves the read or the open that waits for the page
+    let file = null;  // the file being handed over, a piece at a time
     const batch = new Uint8Array(1 << 18);
     let used = 0;
     let sent = 0;
@@ -107,6 +109,7 @@
         sent = performance.now();
         create({
           readInput: (maxBytes) => ask({ kind: 'read', maxBytes }),
+          // The page's answer: the file's bytes, in pieces, or null.
           readFile: (name) => ask({ kind: 'open', name }),
           writeOutput: (fd, bytes) => {
             if (bytes.length > batch.length - used) flush();
@@ -127,6 +130,17 @@
             postMessage({ kind: 'fail', message: String(text) });
           },
         });
+      } else if (message.kind === 'part') {
+        // A piece of the file asked for: the bytes go to the program once all are here.
+        if (!file) file = { bytes: new Uint8Array(message.size), at: 0 };
+        file.bytes.set(message.bytes, file.at);
+        file.at += message.bytes.length;
+        if (file.at === message.size) {
+          const resolve = answer;
+          answer = null;
+          resolve(file.bytes);
+          file = null;
+        }
       } else {
         const resolve = answer;
         answer = null;
@@ -246,11 +260,9 @@
       showFiles();
     },
 
-    // The bytes of a file, a copy that the caller may keep or hand on, or null where there is
-    // no such file.
+    // The bytes of a file as the folder has them now, or null where there is no such file.
     async read(name) {
-      const data = this.files.get(name);
-      return data ? data.slice() : null;
+      return this.files.get(name) || null;
     },
 
     // Runs requests on both stores in one transaction; resolves with their results.
@@ -333,6 +345,7 @@
       this.outputSize = 0;
       this.awaitingTerminal = false;
       this.pumpScheduled = false;
+      this.skipping = false;  // a task of pump() is to move more output past unseen
       this.afterOutput = [];  // what waits until the terminal has taken all the output
 
       this.panel = document.createElement('div');
@@ -485,8 +498,10 @@
       if (!this.awaitingTerminal) this.schedulePump();
     }
 
+    // Moves what scrolls past unseen into the transcript, up to 16 MiB at a time (the Blobs'
+    // copies of more held the page for half a second): true when there is more to move.
     skipUnseen() {
-      if (this.outputSize < 1 << 20) return;
+      if (this.outputSize < 1 << 20) return false;
       let lines = this.term.rows + scrollback;
       for (let i = this.output.length - 1; i >= 0; --i) {
         const bytes = this.output[i];
@@ -494,21 +509,29 @@
         for (;;) {
           const at = end > 0 ? bytes.lastIndexOf(newline, end - 1) : -1;
           if (at < 0) break;
-          if (--lines < 0) {
-            // Everything up to this line end scrolls past unseen.
-            for (const skipped of this.output.splice(0, i)) {
-              this.transcript.add(skipped);
-              this.outputSize -= skipped.length;
-            }
-            this.transcript.add(bytes.subarray(0, at + 1));
-            this.output[0] = bytes.subarray(at + 1);
-            this.outputSize -= at + 1;
-            this.lastShown = newline;
-            return;
-          }
+          if (--lines < 0) return this.skip(i, at + 1);
           end = at;
         }
       }
+      return false;
+    }
+
+    // Skips the output before byte `at` of its piece `index`, or 16 MiB of it.
+    skip(index, at) {
+      for (let budget = 16 << 20; index > 0; --index) {
+        if (budget <= 0) return true;
+        const skipped = this.output.shift();
+        this.transcript.add(skipped);
+        this.outputSize -= skipped.length;
+        this.lastShown = skipped[skipped.length - 1];
+        budget -= skipped.length;
+      }
+      const bytes = this.output[0];
+      this.transcript.add(bytes.subarray(0, at));
+      this.output[0] = bytes.subarray(at);
+      this.outputSize -= at;
+      this.lastShown = newline;
+      return false;
     }
 
     schedulePump() {
@@ -521,6 +544,7 @@
     }
 
     pump() {
+      if (this.skipping) return;
       if (this.output.length === 0) {
         this.awaitingTerminal = false;
         const waiting = this.afterOutput;
@@ -528,7 +552,16 @@
         for (const callback of waiting) callback();
         return;
       }
-      this.skipUnseen();
+      if (this.skipUnseen()) {
+        // The rest in a task of its own, so that the page answers meanwhile.
+        this.awaitingTerminal = true;
+        this.skipping = true;
+        setTimeout(() => {
+          this.skipping = false;
+          this.pump();
+        }, 0);
+        return;
+      }
       const piece = 16384;
       for (let room = 8 * piece; room > 0 && this.output.length > 0; room -= piece) {
         const head = this.output[0];
@@ -623,11 +656,7 @@
           });
           break;
         case 'open':
-          folder.ready.then(() => folder.read(message.name)).catch(() => null).then((bytes) => {
-            if (token === this.token) {
-              this.worker.postMessage({ bytes }, bytes ? [bytes.buffer] : []);
-            }
-          });
+          this.handOver(token, message.name);
           break;
         case 'exit':
           this.advance(token, 'exit', message.status);
@@ -635,6 +664,30 @@
         case 'fail':
           this.advance(token, 'fail', new Error(message.message));
           break;
+      }
+    }
+
+    // Gives the running instance the file `name` of the folder as it is now, or null: in pieces
+    // of 4 MiB, each in a task of its own, since a copy of a big file at once held the page.
+    async handOver(token, name) {
+      let bytes = null;
+      try {
+        await folder.ready;
+        bytes = await folder.read(name);
+      } catch (error) {
+        // A file that cannot be read is not there, for the program.
+      }
+      if (token !== this.token) return;
+      if (!bytes) {
+        this.worker.postMessage({ kind: 'file', bytes: null });
+        return;
+      }
+      const piece = 1 << 22;
+      for (let at = 0; at === 0 || at < bytes.length; at += piece) {
+        if (at > 0) await new Promise((resolve) => setTimeout(resolve, 0));
+        if (token !== this.token) return;
+        const part = bytes.slice(at, at + piece);
+        this.worker.postMessage({ kind: 'part', bytes: part, size: bytes.length }, [part.buffer]);
       }
     }
 
