@@ -223,7 +223,7 @@ async function runPageChecks(browser, base, origin) {
     await page.waitForSelector('#terminal-frost-days .xterm-accessibility-tree', { timeout: 5000 });
     // Typing goes on where it stopped.
     await page.click('#terminal-frost-days');
-    await type(page, '1\n-2\nn\n');
+    await answer(page, 'frost-days', 2, ['1\n', '-2\n', 'n\n']);
     await waitUntilEnded(page, 'frost-days');
     // The screen catches up with the terminal's last writes.
     const ending = 'homerseklet: -2 fok.\nFuttassam ujra (I/N)? n\n[A program véget ért, kilépési kód: 0]';
@@ -541,10 +541,15 @@ async function runBigRuns(browser, base, origin, downloads) {
     await waitUntilEnded(page, 'frost-days');
     await sleep(500);
     const text = await screenText(page, 'frost-days');
-    const [atStop, atEnd] = [lastDay(shown), lastDay(text)];
-    if (!text.endsWith('^C\n[A program véget ért, kilépési kód: 130]') || atStop === null ||
-      atEnd - atStop > 10000) {
-      fail('the stop', `  day ${atStop} shown at the stop, day ${atEnd} at the end; the end:\n` +
+    // The last day line shown at the stop is still on the terminal, with fewer lines after it
+    // than 128 KiB hold.
+    const atStop = lastDay(shown);
+    const lines = text.split('\n');
+    const at = lines.findIndex((line) => line.startsWith(atStop + '. napi homerseklet:'));
+    if (!text.endsWith('^C\n[A program véget ért, kilépési kód: 130]') || atStop === null || at < 0 ||
+      lines.length - at > 10000) {
+      fail('the stop', `  day ${atStop} shown at the stop, ` + (at < 0 ? 'no longer on the terminal'
+        : `${lines.length - at} lines after it`) + `, the last day ${lastDay(text)}; the end:\n` +
         text.slice(-300));
     }
     const onPage = await page.evaluate(() => window.instancesOnPage);
