@@ -81,7 +81,7 @@
   // writes, opens and end to the page as messages. The writes go out together, up to 256 KiB
   // at a time, and at once before a read, an open or the end, or once 20 ms have passed since
   // the last ones went out: a message for every write of a long run would keep the page busy.
-  // A file comes in pieces (Session.message).
+  // A file comes in pieces (Session.handOver).
   function programWorker(create) {
     let answer = null;  // what resolves the read or the open that waits for the page
     let file = null;  // the file being handed over, a piece at a time
@@ -188,14 +188,15 @@
     setTimeout(() => URL.revokeObjectURL(url), 60000);
   }
 
-  // The clipboard takes a run's text up to this size; a longer one is saved instead. Beyond it
-  // pasting grows slow everywhere, and some systems' clipboards refuse it silently.
+  // The clipboard takes a run's text up to this size; a longer one is better saved (Mentés):
+  // pasting that much is slow wherever it goes.
   const clipboardLimit = 16 << 20;
 
   // Copies a Blob of text to the clipboard; whether it did.
   async function copyBlob(blob) {
     try {
-      await navigator.clipboard.write([new ClipboardItem({ 'text/plain': blob })]);
+      const text = new Blob([blob], { type: 'text/plain' });
+      await navigator.clipboard.write([new ClipboardItem({ 'text/plain': text })]);
       return true;
     } catch (error) {
       return copyText(await blob.text());
@@ -323,8 +324,7 @@
   //   exit(status) -> 'ended';  fail(error) -> 'failed'
   // Each instance has a token; events of an instance that has been left (restarted, stopped)
   // are dropped, and its worker is ended. Ended and failed leave the page alike: no instance, a
-  // notice on the terminal,
-  // Enter or the restart button starts a new run with the folder as it is then.
+  // notice on the terminal, Enter or the restart button starts a new run.
   //
   // Lines typed at the terminal queue up (typed ahead) until the program reads them; null in the
   // queue is an end of input (Ctrl+D at the start of a line). take() splits them into reads.
@@ -523,7 +523,7 @@
         const skipped = this.output.shift();
         this.transcript.add(skipped);
         this.outputSize -= skipped.length;
-        this.lastShown = skipped[skipped.length - 1];
+        if (skipped.length > 0) this.lastShown = skipped[skipped.length - 1];
         budget -= skipped.length;
       }
       const bytes = this.output[0];
@@ -668,7 +668,7 @@
     }
 
     // Gives the running instance the file `name` of the folder as it is now, or null: in pieces
-    // of 4 MiB, each in a task of its own, since a copy of a big file at once held the page.
+    // of 4 MiB, each in a task of its own, so that the copy of a big file does not hold the page.
     async handOver(token, name) {
       let bytes = null;
       try {
