@@ -7,10 +7,11 @@
 //                        (fd 2) at once; throws if they cannot be written. The bytes are a
 //                        view of the program's memory, good until the call returns: a caller
 //                        that keeps them copies them
-//   readFile(name)       a Promise of the bytes (a Uint8Array, the program's to keep) of the
-//                        file `name` (a plain name, no slash) of the program's current folder
-//                        as it is at that moment, or of null where there is no such file: asked
-//                        when the program opens it, and the program waits meanwhile
+//   readFile(name)       a Promise of the bytes of the file `name` (a plain name, no slash)
+//                        of the program's current folder as it is at that moment (a
+//                        Uint8Array, or an Array of them, its pieces in order; the program's
+//                        to keep), or of null where there is no such file: asked when the
+//                        program opens it; the program waits meanwhile
 //   hostFolder           under node: a folder of the machine that becomes the program's current
 //                        folder instead; its files are opened by node, as the system opens them
 //   arguments            the command line after the program's name: strings, or Uint8Arrays of
@@ -175,19 +176,27 @@ function webOpenFolderFile(name) {
   return null;  // a folder
 }
 
-// A file of the caller's folder: its bytes, read from the start.
+// A file of the caller's folder: its bytes, or its pieces, read from the start; each piece is let
+// go once it has been read.
 function webBytesFile(bytes) {
   if (!bytes) return null;
+  var pieces = Array.isArray(bytes) ? bytes : [bytes];
+  var piece = 0;
   var position = 0;
   return {
     read: function(buffer, offset, size) {
-      var count = Math.min(size, bytes.length - position);
-      buffer.set(bytes.subarray(position, position + count), offset);
+      while (piece < pieces.length && position == pieces[piece].length) {
+        pieces[piece++] = null;
+        position = 0;
+      }
+      if (piece == pieces.length) return 0;
+      var count = Math.min(size, pieces[piece].length - position);
+      buffer.set(pieces[piece].subarray(position, position + count), offset);
       position += count;
       return count;
     },
     close: function() {
-      bytes = null;
+      pieces = [];
     },
   };
 }

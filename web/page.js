@@ -131,14 +131,14 @@
           },
         });
       } else if (message.kind === 'part') {
-        // A piece of the file asked for: the bytes go to the program once all are here.
-        if (!file) file = { bytes: new Uint8Array(message.size), at: 0 };
-        file.bytes.set(message.bytes, file.at);
+        // A piece of the file asked for: the pieces go to the program once all are here.
+        if (!file) file = { pieces: [], at: 0 };
+        file.pieces.push(message.bytes);
         file.at += message.bytes.length;
         if (file.at === message.size) {
           const resolve = answer;
           answer = null;
-          resolve(file.bytes);
+          resolve(file.pieces);
           file = null;
         }
       } else {

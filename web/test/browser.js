@@ -455,7 +455,8 @@ async function runFaultChecks(browser, base, origin) {
         module.onAbort('RuntimeError: unreachable');
         return;
       }
-      module.writeOutput(1, new TextEncoder().encode('leallas-utan.txt: ' + new TextDecoder().decode(bytes)));
+      const text = [].concat(bytes).map((piece) => new TextDecoder().decode(piece)).join('');
+      module.writeOutput(1, new TextEncoder().encode('leallas-utan.txt: ' + text));
       module.onExit(0);
     });
     return Promise.resolve({});
