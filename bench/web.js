@@ -1,7 +1,8 @@
 // The web page's budgets, measured in headless Chromium with the page opened from disk: the
-// whole site's size, the time from opening the page to the first prompt on the screen, and the
-// time of a 100,000-entry data file of each program that reads files, from the Enter after its
-// name to the restart question on the screen. Beside them, the same programs under node on
+// whole site's size, the time from opening the page to the first prompt on the screen, and, for
+// each program that reads files, data files of 10^5, 10^6 and 10^7 entries on the page: the time
+// from the Enter after the file's name to the restart question on the screen, the longest time
+// the page's thread was held during that run, and the page's memory after three 10^7-entry runs. Beside them, the same programs under node on
 // 10^6-entry data files, against the Linux programs (nodeRatios below). Then the audits of the
 // page served from 127.0.0.1: Lighthouse's scores in its desktop and its mobile emulation, and
 // whether Chromium can install the page.
@@ -13,7 +14,8 @@
 // folder's npm packages, as the page's tests find theirs; the bench-web target sets it. BUILD_DIR
 // is the web build (default build/web). Variables:
 //   RUNS          runs of each measurement, the median shown (default 3)
-//   ENTRIES       entries of the data file on the page (default 100000)
+//   PARTS         what is measured beside the site's size (default node,prompt,runs,audits)
+//   ENTRIES       entry counts of the data files on the page (default 100000,1000000,10000000)
 //   NATIVE        the build folder of the Linux programs beside node (default build/release)
 //   NODE_ENTRIES  entries of the files run under node (default 1000000)
 //   CHROMIUM      the browser (default /usr/bin/chromium)
@@ -30,7 +32,8 @@ const build = path.resolve(process.argv[2] || 'build/web');
 const site = path.join(build, 'site');
 const puppeteer = require('puppeteer-core');
 const runs = Number(process.env.RUNS || 3);
-const entries = Number(process.env.ENTRIES || 100000);
+const parts = (process.env.PARTS || 'node,prompt,runs,audits').split(',');
+const entries = (process.env.ENTRIES || '100000,1000000,10000000').split(',').map(Number);
 
 // A fixed-seed generator, so that every run reads the same files.
 function generator(seed) {
@@ -41,16 +44,23 @@ function generator(seed) {
   };
 }
 
-// The data file of `program` with `count` entries, in the shapes a user writes.
-function dataFile(program, count = entries) {
+// Writes the data file of `program` with `count` entries, in the shapes a user writes, to `file`
+// (a piece at a time: 10^7 entries are more text than one string should hold).
+function writeDataFile(file, program, count) {
   const uniform = generator(count);
-  const lines = [String(count)];
+  const fd = fs.openSync(file, 'w');
+  let lines = [String(count)];
   for (let i = 0; i < count; ++i) {
     if (program === 'complex-array') lines.push(uniform(-999999, 999999) + ' ' + uniform(-999999, 999999));
     else if (program === 'race-ledger') lines.push(String(uniform(-2147483648, 2147483647)));
     else lines.push(String(Number((uniform(-4000, 4000) / 100).toFixed(2))));
+    if (lines.length === 100000 || i === count - 1) {
+      fs.writeSync(fd, lines.join('\n') + '\n');
+      lines = [];
+    }
   }
-  return lines.join('\n') + '\n';
+  if (count === 0) fs.writeSync(fd, lines.join('\n') + '\n');
+  fs.closeSync(fd);
 }
 
 // Each program that reads data files, as WebAssembly under node (site/PROGRAM.js run as the
@@ -82,8 +92,8 @@ function nodeRatios(folder) {
   };
   console.log(`under node, ${count} entries, start-up aside, beside ${native}:`);
   for (const program of ['complex-array', 'race-ledger', 'frost-days']) {
-    fs.writeFileSync(path.join(folder, 'node-big.txt'), dataFile(program, count));
-    fs.writeFileSync(path.join(folder, 'node-one.txt'), dataFile(program, 1));
+    writeDataFile(path.join(folder, 'node-big.txt'), program, count);
+    writeDataFile(path.join(folder, 'node-one.txt'), program, 1);
     const script = path.join(site, program + '.js');
     const big = [];
     const one = [];
@@ -103,6 +113,123 @@ function nodeRatios(folder) {
   return over;
 }
 
+// Each program that reads data files on the page, on files of each of `entries`: the time from
+// the Enter after the file's name to the restart question on the screen (the median of RUNS runs
+// below 10^7 entries, one run at 10^7), and the longest time that the page's thread was held
+// meanwhile (a timer that asks every 10 ms: the longest gap beyond that). Then, on the page of
+// the last program's 10^7-entry run, two more runs of that file, and the page's memory: the
+// renderer process's resident size (the page's JavaScript, its ArrayBuffers, the workers, the
+// terminal) from /proc, and its JavaScript heap. True when a budget is missed: 1 s at 10^6
+// entries and below, 5 s at 10^7, 0.2 s held, 400 MB resident.
+async function pageRuns(browser, url, folder, patience) {
+  let over = false;
+  const cdp = await browser.target().createCDPSession();
+  const file = path.join(folder, 'adatok.txt');
+  const programs = ['complex-array', 'race-ledger', 'frost-days'];
+  for (const program of programs) {
+    for (const count of entries) {
+      writeDataFile(file, program, count);
+      const big = count >= 10000000;
+      const times = [];
+      const held = [];
+      for (let run = 0; run < (big ? 1 : runs); ++run) {
+        const page = await browser.newPage();
+        if (process.env.DEBUG) page.on('console', (m) => console.log('console:', m.text()));
+        // The folder is kept across pages: each program's file of the same name replaces the
+        // last one, which the page asks before it does.
+        page.on('dialog', (dialog) => dialog.accept());
+        await page.goto(url + '#' + program);
+        await page.waitForFunction((name) => window.exercisePage.state(name) === 'reading',
+          patience, program);
+        await (await page.$('#choose')).uploadFile(file);
+        await page.waitForFunction((size) => document.getElementById('files').textContent
+          .includes('adatok.txt (' + size + ' '), patience, fs.statSync(file).size);
+        let waited = 1;
+        const dialogue = async () => {
+          await page.keyboard.type('f\n');
+          await page.waitForFunction((name, n) => window.exercisePage.waits(name) >= n &&
+            window.exercisePage.state(name) === 'reading', patience, program, waited + 1);
+          await page.keyboard.type('adatok.txt');
+          await page.evaluate(() => {
+            window.benchHeld = 0;
+            let last = performance.now();
+            clearInterval(window.benchTimer);
+            window.benchTimer = setInterval(() => {
+              const now = performance.now();
+              window.benchHeld = Math.max(window.benchHeld, now - last - 10);
+              last = now;
+            }, 10);
+          });
+          const start = Date.now();
+          await page.keyboard.press('Enter');
+          await page.waitForFunction((name, question, n) => window.exercisePage.waits(name) >= n &&
+            window.exercisePage.lastLine(name) === question, { timeout: 600000, polling: 10 },
+          program, restartQuestion[program], waited + 2);
+          times.push(Date.now() - start);
+          held.push(await page.evaluate(() => {
+            clearInterval(window.benchTimer);
+            return Math.round(window.benchHeld);
+          }));
+          waited += 2;
+        };
+        await dialogue();
+        if (big && program === programs[programs.length - 1]) {
+          for (let more = 0; more < 2; ++more) {
+            await page.keyboard.type('i\n');
+            await page.waitForFunction((name, n) => window.exercisePage.waits(name) >= n &&
+              window.exercisePage.state(name) === 'reading', patience, program, waited + 1);
+            waited += 1;
+            await dialogue();
+          }
+          over = (await pageMemory(cdp, page)) || over;
+        }
+        await page.close();
+      }
+      const time = median(times);
+      const longest = Math.max(...held);
+      over ||= time > (big ? 5000 : 1000) || longest > 200;
+      console.log(`${program}: ${count} entries from a data file in ${time} ms (budget ` +
+        `${big ? 5000 : 1000} ms)` + (times.length > 1 ? ` [${times.join(', ')}]` : '') +
+        `, the page held at most ${longest} ms (budget 200 ms)` +
+        (times.length > 1 ? ` [${held.join(', ')}]` : ''));
+    }
+  }
+  return over;
+}
+
+// The memory of the renderer process of `page`: the only page open, so the renderer with the
+// largest resident size (others are spare ones, started ahead). True when over 400 MB.
+async function pageMemory(cdp, page) {
+  const resident = (pid) => {
+    try {
+      return Number(/VmRSS:\s+(\d+)/.exec(fs.readFileSync(`/proc/${pid}/status`, 'utf8'))[1]) * 1024;
+    } catch (error) {
+      return 0;
+    }
+  };
+  const renderers = async () => {
+    const { processInfo } = await cdp.send('SystemInfo.getProcessInfo');
+    return processInfo.filter((each) => each.type === 'renderer').map((each) => resident(each.id))
+      .sort((a, b) => b - a);
+  };
+  const session = await page.createCDPSession();
+  const heap = async () => (await session.send('Runtime.getHeapUsage')).usedSize;
+  const mb = (bytes) => Math.round(bytes / 1048576);
+  const atOnce = await renderers();
+  const before = await heap();
+  await session.send('HeapProfiler.collectGarbage');
+  const after = await heap();
+  // The ended workers' memory and the Blobs' bytes leave the renderer a moment later.
+  await new Promise((resolve) => setTimeout(resolve, 3000));
+  const settled = await renderers();
+  const rss = settled[0] || 0;
+  console.log(`the page after three runs of the last file: renderer ${mb(atOnce[0] || 0)} MB ` +
+    `resident at once, ${mb(rss)} MB 3 s later (budget 400 MB; all renderers ` +
+    `${mb(settled.reduce((a, b) => a + b, 0))} MB), JavaScript heap ${mb(before)} MB, ` +
+    `${mb(after)} MB after garbage collection`);
+  return rss > 400 * 1048576;
+}
+
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const restartQuestion = { 'complex-array': 'Ujrainditas (I/N):', 'race-ledger': 'Futtassam ujra (I/N)?',
   'frost-days': 'Futtassam ujra (I/N)?' };
@@ -112,7 +239,7 @@ const restartQuestion = { 'complex-array': 'Ujrainditas (I/N):', 'race-ledger': 
   console.log(`site: ${bytes} bytes (budget 2 MB)`);
 
   const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'bench-web-'));
-  let over = nodeRatios(folder);
+  let over = parts.includes('node') && nodeRatios(folder);
   const browser = await launchChromium(puppeteer, folder);
   const url = 'file://' + path.join(site, 'index.html');
   const patience = { timeout: 120000, polling: 10 };
@@ -123,7 +250,7 @@ const restartQuestion = { 'complex-array': 'Ujrainditas (I/N):', 'race-ledger': 
     await warmUp.goto(url + '#prime-test');
     await warmUp.waitForFunction(() => window.exercisePage.state('prime-test') === 'reading', patience);
     await warmUp.close();
-    for (const program of ['complex-array', 'race-ledger', 'frost-days', 'prime-test']) {
+    for (const program of parts.includes('prompt') ? Object.keys(restartQuestion).concat('prime-test') : []) {
       const firstPrompt = [];
       for (let run = 0; run < runs; ++run) {
         const page = await browser.newPage();
@@ -144,43 +271,14 @@ const restartQuestion = { 'complex-array': 'Ujrainditas (I/N):', 'race-ledger': 
       const prompt = median(firstPrompt);
       over ||= prompt > 500;
       console.log(`${program}: first prompt ${prompt} ms (budget 500 ms)`);
-      if (!(program in restartQuestion)) continue;
-
-      const file = path.join(folder, 'adatok.txt');
-      fs.writeFileSync(file, dataFile(program));
-      const times = [];
-      for (let run = 0; run < runs; ++run) {
-        const page = await browser.newPage();
-        if (process.env.DEBUG) page.on('console', (m) => console.log('console:', m.text()));
-        // The folder is kept across pages: each program's file of the same name replaces the
-        // last one, which the page asks before it does.
-        page.on('dialog', (dialog) => dialog.accept());
-        await page.goto(url + '#' + program);
-        await page.waitForFunction((name) => window.exercisePage.state(name) === 'reading',
-          patience, program);
-        await (await page.$('#choose')).uploadFile(file);
-        await page.waitForFunction(() => document.getElementById('files').textContent.includes('adatok.txt'), patience);
-        await page.keyboard.type('f\n');
-        await page.waitForFunction((name) => window.exercisePage.waits(name) >= 2 &&
-          window.exercisePage.state(name) === 'reading', patience, program);
-        await page.keyboard.type('adatok.txt');
-        const start = Date.now();
-        await page.keyboard.press('Enter');
-        await page.waitForFunction((name, question) => window.exercisePage.waits(name) >= 3 &&
-          window.exercisePage.lastLine(name) === question, patience, program, restartQuestion[program]);
-        times.push(Date.now() - start);
-        await page.close();
-      }
-      const time = median(times);
-      over ||= time > 1000;
-      console.log(`${program}: ${entries} entries from a data file in ${time} ms (budget 1000 ms)`);
     }
+    if (parts.includes('runs')) over = (await pageRuns(browser, url, folder, patience)) || over;
   } finally {
     await browser.close();
     fs.rmSync(folder, { recursive: true, force: true });
   }
   over ||= bytes > 2000000;
-  over = (await audits()) || over;
+  if (parts.includes('audits')) over = (await audits()) || over;
   process.exit(over ? 1 : 0);
 })();
 

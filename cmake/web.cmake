@@ -3,15 +3,16 @@
 # (file://) as well as from any static host. The file defines a factory, createComplexArray and
 # the like (see common/platform-web-pre.js); run by node, it is the program itself.
 #
-# A read waits for the page through Asyncify, on the page's own thread: no worker, no shared
+# On the page each run of a program is a Web Worker of its own (web/page.js); a read of standard
+# input, and the opening of a data file, wait for the page's answer through Asyncify: no shared
 # memory. The programs are built without exception catching (emscripten's default): out of
 # memory is reported by a new-handler (console::run), and with catching every call that may
 # throw would go through JavaScript, and take Asyncify's instrumentation with it into every
-# caller. Asyncify instruments the functions from main() to the read and no others (the loop
-# over a data file's entries runs as fast as without it): no call through a pointer leads to a
-# read (the one in console::run is made direct by link-time optimisation), so such calls are
-# taken not to. The transcript tests under node go through every read, and would fail if one
-# did.
+# caller. Asyncify instruments the functions from main() to the read and the open and no others
+# (the loop over a data file's entries runs as fast as without it): no call through a pointer
+# leads to a read or an open (the one in console::run is made direct by link-time
+# optimisation), so such calls are taken not to. The transcript tests under node go through
+# every read, and would fail if one did.
 set(SITE_DIR ${CMAKE_BINARY_DIR}/site)
 target_compile_options(console PUBLIC -flto)
 target_link_options(console PUBLIC -flto)
@@ -44,13 +45,13 @@ foreach(program IN LISTS PROGRAMS)
                                               LINK_DEPENDS "${WEB_SCRIPTS}")
   # Why each flag: a factory per program (MODULARIZE, EXPORT_NAME) that the page calls for
   # each start, in one file with the WebAssembly inside (SINGLE_FILE) so that the page works
-  # from a disk; reads that wait through Asyncify (ASYNCIFY_IMPORTS names the one import that
-  # waits); main() started by the glue, not at load (INVOKE_RUN=0); memory that grows with a
-  # long line; node's exit and rejections left to the glue (NODEJS_CATCH_*), which reports them
-  # through onExit; the glue itself last.
+  # from a disk, run by node, on the page in a worker (ENVIRONMENT); reads and opens that wait
+  # through Asyncify (ASYNCIFY_IMPORTS names the imports that wait); main() started by the glue,
+  # not at load (INVOKE_RUN=0); memory that grows with a long line; node's exit and rejections
+  # left to the glue (NODEJS_CATCH_*), which reports them through onExit; the glue itself last.
   target_link_options(${program} PRIVATE
-    -sMODULARIZE -sEXPORT_NAME=${factory} -sSINGLE_FILE -sENVIRONMENT=web,node
-    -sASYNCIFY -sASYNCIFY_IMPORTS=web_read -sASYNCIFY_IGNORE_INDIRECT -sINVOKE_RUN=0
+    -sMODULARIZE -sEXPORT_NAME=${factory} -sSINGLE_FILE -sENVIRONMENT=web,worker,node
+    -sASYNCIFY -sASYNCIFY_IMPORTS=web_read,web_open -sASYNCIFY_IGNORE_INDIRECT -sINVOKE_RUN=0
     -sALLOW_MEMORY_GROWTH
     -sNODEJS_CATCH_EXIT=0 -sNODEJS_CATCH_REJECTION=0
     --js-library ${PROJECT_SOURCE_DIR}/common/platform-web.js

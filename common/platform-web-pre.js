@@ -7,20 +7,24 @@
 //                        (fd 2) at once; throws if they cannot be written. The bytes are a
 //                        view of the program's memory, good until the call returns: a caller
 //                        that keeps them copies them
-//   files                [{name, data}] placed in the program's current folder before it
-//                        starts; data a Uint8Array or a string
+//   readFile(name)       a Promise of the bytes of the file `name` (a plain name, no slash)
+//                        of the program's current folder as it is at that moment (a
+//                        Uint8Array, or an Array of them, its pieces in order; the program's
+//                        to keep), or of null where there is no such file: asked when the
+//                        program opens it; the program waits meanwhile
 //   hostFolder           under node: a folder of the machine that becomes the program's current
 //                        folder instead; its files are opened by node, as the system opens them
 //   arguments            the command line after the program's name: strings, or Uint8Arrays of
 //                        the bytes of an argument
 //   onExit(status)       called once, with the exit status, when the program has ended
 // The program starts as soon as the module is ready, before the factory's promise resolves
-// with the module. Its addFile(name, data) places one more file in the program's folder while
-// it runs.
+// with the module.
 var webProgram = {
   readInput: Module['readInput'],
   writeOutput: Module['writeOutput'],
-  files: Module['files'] || [],
+  readFile: Module['readFile'] || function() {
+    return Promise.resolve(null);
+  },
   hostFolder: Module['hostFolder'],
   arguments: Module['arguments'] || [],
   onExit: Module['onExit'] || function() {},
@@ -65,18 +69,6 @@ if (!Module['instantiateWasm']) {
     return {};  // the exports come later, through receiveInstance
   };
 }
-Module['addFile'] = function(name, data) {
-  webPlaceFile(name, data);
-};
-
-function webPlaceFile(name, data) {
-  if (webProgram.hostFolder) {
-    require('fs').writeFileSync(require('path').join(webProgram.hostFolder, name), data);
-  } else {
-    FS.writeFile(webProgram.folder + '/' + name, data);
-  }
-}
-
 function webTakeInput(size) {
   var pending = webProgram.pending;
   if (pending !== null) {
@@ -93,17 +85,27 @@ function webTakeInput(size) {
 }
 
 // Opens a data file for reading by its name's bytes, as POSIX resolves a name: the number that
-// the program reads it by, or -1 where the file is missing, unreadable or a folder.
+// the program reads it by, or -1 where the file is missing, unreadable or a folder; or a Promise
+// of that number where the caller is asked for the file's bytes.
 function webOpenFile(name) {
+  var file;
   try {
-    var file = webProgram.hostFolder ? webOpenHostFile(name) : webOpenFolderFile(name);
+    file = webProgram.hostFolder ? webOpenHostFile(name) : webOpenFolderFile(name);
   } catch (e) {
     return -1;
   }
-  if (!file) return -1;
-  var number = webProgram.nextFile++;
-  webProgram.openFiles[number] = file;
-  return number;
+  var numbered = function(file) {
+    if (!file) return -1;
+    var number = webProgram.nextFile++;
+    webProgram.openFiles[number] = file;
+    return number;
+  };
+  if (file && typeof file.then == 'function') {
+    return file.then(numbered, function() {
+      return -1;
+    });
+  }
+  return numbered(file);
 }
 
 // Under node, the machine's own call opens the file: the name as bytes (they need not be UTF-8),
@@ -129,27 +131,77 @@ function webOpenHostFile(name) {
   };
 }
 
-// On the page, the program's in-memory folder. Its file system takes "." and ".." out of a name
-// before it looks at what they follow; POSIX looks first, and a name fails where a part before
-// a slash is not a folder ("d/", "d/.", "d/../d" with d a file, "missing/../d").
+// On the page, the program's current folder is the caller's (readFile), inside emscripten's
+// in-memory file system, which holds the folders above it. The name is resolved a part at a time
+// as POSIX does: a part before a slash must be a folder that is there ("d/", "d/.", "d/../d" with
+// d a file and "missing/../d" fail), and the caller's folder holds plain files only. A name
+// that ends in the caller's folder is asked of the caller; one elsewhere is opened from the
+// in-memory file system.
 function webOpenFolderFile(name) {
   var text = new TextDecoder().decode(name);
-  for (var slash = text.indexOf('/', 1); slash != -1; slash = text.indexOf('/', slash + 1)) {
-    if (!FS.isDir(FS.stat(text.slice(0, slash)).mode)) return null;
+  var parts = text.split('/');
+  var at = text[0] == '/' ? '/' : webProgram.folder;
+  for (var i = 0; i < parts.length; ++i) {
+    var part = parts[i];
+    var last = i == parts.length - 1;
+    if (part == '' || part == '.') {
+      if (last && part == '' && i == 0) return null;  // the empty name
+      continue;
+    }
+    if (part == '..') {
+      at = at == '/' ? '/' : at.slice(0, at.lastIndexOf('/')) || '/';
+      continue;
+    }
+    if (at == webProgram.folder) {
+      return last ? webProgram.readFile(part).then(webBytesFile) : null;
+    }
+    var path = (at == '/' ? '' : at) + '/' + part;
+    var node = FS.stat(path);
+    if (FS.isDir(node.mode)) {
+      at = path;
+    } else if (last) {
+      var stream = FS.open(path, 'r');
+      return {
+        read: function(buffer, offset, size) {
+          return FS.read(stream, buffer, offset, size);
+        },
+        close: function() {
+          FS.close(stream);
+        },
+      };
+    } else {
+      return null;
+    }
   }
-  if (FS.isDir(FS.stat(text).mode)) return null;
-  var stream = FS.open(text, 'r');
+  return null;  // a folder
+}
+
+// A file of the caller's folder: its bytes, or its pieces, read from the start; each piece is let
+// go once it has been read.
+function webBytesFile(bytes) {
+  if (!bytes) return null;
+  var pieces = Array.isArray(bytes) ? bytes : [bytes];
+  var piece = 0;
+  var position = 0;
   return {
     read: function(buffer, offset, size) {
-      return FS.read(stream, buffer, offset, size);
+      while (piece < pieces.length && position == pieces[piece].length) {
+        pieces[piece++] = null;
+        position = 0;
+      }
+      if (piece == pieces.length) return 0;
+      var count = Math.min(size, pieces[piece].length - position);
+      buffer.set(pieces[piece].subarray(position, position + count), offset);
+      position += count;
+      return count;
     },
     close: function() {
-      FS.close(stream);
+      pieces = [];
     },
   };
 }
 
-// Places the files, then runs main() with the arguments to its end: a return, exit(), or a
+// Runs main() with the arguments to its end: a return, exit(), or a
 // failure of the runtime; tells the caller the status once.
 //
 // Internals of emscripten 3.1.6 used here, to check on an upgrade: stackAlloc, HEAP32 and
@@ -159,13 +211,6 @@ function webOpenFolderFile(name) {
 // reports to nobody (callMain ends at the first wait).
 function webStart() {
   FS.chdir(webProgram.folder);
-  // A name that cannot be a file here is left out, as a file that is not there.
-  webProgram.files.forEach(function(file) {
-    try {
-      webPlaceFile(file.name, file.data);
-    } catch (e) {
-    }
-  });
   var argc = webProgram.arguments.length + 1;
   var argv = stackAlloc((argc + 1) * 4);
   HEAP32[argv >> 2] = allocateUTF8OnStack(thisProgram);

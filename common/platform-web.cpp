@@ -1,9 +1,10 @@
 // The WebAssembly side of platform.hpp, for the programs on the web page (built with emscripten,
 // run in a browser or under node). The standard streams belong to whoever runs the program
-// (platform-web.js): a read waits for bytes typed on the page, through Asyncify, on the page's
-// own thread; a write hands its bytes over at once, so that every prompt shows before its read.
-// Data files are opened by the JavaScript side too: on the page from the program's in-memory
-// folder, where the page has placed them; under node by node, from the machine's folders.
+// (platform-web.js): a read waits for bytes typed on the page, through Asyncify, in the program's
+// worker; a write hands its bytes over at once, so that every prompt shows before its read.
+// Data files are opened by the JavaScript side too: on the page from the page's folder, asked
+// for when the program opens one (the open waits as a read does); under node by node, from the
+// machine's folders.
 #include <cstring>
 
 #include "platform.hpp"

@@ -24,9 +24,15 @@ mergeInto(LibraryManager.library, {
   },
 
   // Opens the data file whose name is the `size` bytes at `name` for reading: a number to read it
-  // by, or -1 where it is missing, unreadable or a folder.
+  // by, or -1 where it is missing, unreadable or a folder. On the page the file's bytes are
+  // asked of the caller when the program opens it: the program waits, through Asyncify.
+  web_open__deps: ['$Asyncify'],
   web_open: function(name, size) {
-    return webOpenFile(HEAPU8.slice(name, name + size));
+    return Asyncify.handleSleep(function(wakeUp) {
+      var opened = webOpenFile(HEAPU8.slice(name, name + size));
+      if (typeof opened == 'number') wakeUp(opened);
+      else opened.then(wakeUp);
+    });
   },
 
   // Reads at most `size` bytes of an open data file into `buffer`: the count, 0 at its end, -1

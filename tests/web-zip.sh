@@ -37,7 +37,7 @@ notepad_text "$guide" || failed=1
 # The policy that the guide tells a host to allow is the one the page declares.
 policy=$(sed -n 's/.*http-equiv="Content-Security-Policy" content="\([^"]*\)".*/\1/p' index.html)
 for directive in "script-src 'self' 'wasm-unsafe-eval'" "style-src 'self' 'unsafe-inline'" \
-  "connect-src 'self' data:"; do
+  "connect-src 'self' data:" "worker-src 'self' blob:"; do
   if ! grep -qF "$directive" <<< "$policy" || ! tr -d '\r' < "$guide" | tr '\n' ' ' |
     sed 's/  */ /g' | grep -qF "$directive"; then
     echo "zip: the page's policy and $guide differ on: $directive" >&2

@@ -1,8 +1,9 @@
 // The page: the four programs, one at a time, each in its own terminal, and the one folder of
 // data files that they share. A program is loaded (PROGRAM.js, a classic script with its
-// WebAssembly inside) the first time it is chosen, and runs on the page's own thread: its reads
-// wait for lines that the terminal's line discipline (xterm-pty) hands over when Enter or
-// Ctrl+D is pressed. web/README.md describes the parts and how they meet.
+// WebAssembly inside) the first time it is chosen, and each run of it is a Web Worker of its
+// own: its reads wait for lines that the terminal's line discipline (xterm-pty) hands over when
+// Enter or Ctrl+D is pressed, its opens for the folder's files, and a stop ends the worker.
+// web/README.md describes the parts and how they meet.
 'use strict';
 
 (function () {
@@ -14,6 +15,7 @@
   };
   const firstProgram = 'complex-array';
   const newline = 10;
+  const scrollback = 10000;  // the lines that a terminal keeps above its rows
 
   // Each PROGRAM.js defines one global factory function, "create" and the name in CamelCase:
   // frost-days.js defines createFrostDays.
@@ -57,6 +59,123 @@
     return scripts.get(src);
   }
 
+  // Each run of a program is a worker made from the program's script, which the page has loaded
+  // by its tag: a page opened from disk may neither fetch the script nor start a worker from a
+  // file, so the worker's script is a Blob of the factory's own source (emscripten's factory
+  // function holds the whole program, its WebAssembly included, and needs only _scriptDir from
+  // around it) and of programWorker below. One Blob for each program, kept for the page's life.
+  const workerScripts = new Map();
+  function workerScript(program, factory) {
+    if (!workerScripts.has(program)) {
+      const name = 'create' + program.replace(/(^|-)([a-z])/g, (_, dash, letter) => letter.toUpperCase());
+      const source = 'var _scriptDir = ' +
+        JSON.stringify(new URL(program + '.js', location.href).href) + ';\nvar ' + name + ' = ' +
+        factory.toString() + ';\n(' + programWorker.toString() + ')(' + name + ');\n';
+      workerScripts.set(program, URL.createObjectURL(new Blob([source], { type: 'text/javascript' })));
+    }
+    return workerScripts.get(program);
+  }
+
+  // Runs in a program's worker (its source is put into the worker's script, so it may use
+  // nothing of the page's): starts the program when the page says so and carries its reads,
+  // writes, opens and end to the page as messages. The writes go out together, up to 256 KiB
+  // at a time, and at once before a read, an open or the end, or once 20 ms have passed since
+  // the last ones went out: a message for every write of a long run would keep the page busy.
+  // A file comes in pieces (Session.handOver).
+  function programWorker(create) {
+    let answer = null;  // what resolves the read or the open that waits for the page
+    let file = null;  // the file being handed over, a piece at a time
+    const batch = new Uint8Array(1 << 18);
+    let used = 0;
+    let sent = 0;
+    const flush = () => {
+      if (used > 0) {
+        const bytes = batch.slice(0, used);
+        used = 0;
+        postMessage({ kind: 'output', bytes }, [bytes.buffer]);
+      }
+      sent = performance.now();
+    };
+    const ask = (message) => {
+      flush();
+      postMessage(message);
+      return new Promise((resolve) => {
+        answer = resolve;
+      });
+    };
+    self.onmessage = (event) => {
+      const message = event.data;
+      if (message.kind === 'start') {
+        sent = performance.now();
+        create({
+          readInput: (maxBytes) => ask({ kind: 'read', maxBytes }),
+          // The page's answer: the file's bytes, in pieces, or null.
+          readFile: (name) => ask({ kind: 'open', name }),
+          writeOutput: (fd, bytes) => {
+            if (bytes.length > batch.length - used) flush();
+            if (bytes.length > batch.length) {
+              postMessage({ kind: 'output', bytes: bytes.slice() });
+              return;
+            }
+            batch.set(bytes, used);
+            used += bytes.length;
+            if (performance.now() - sent > 20) flush();
+          },
+          onExit: (status) => {
+            flush();
+            postMessage({ kind: 'exit', status });
+          },
+          onAbort: (text) => {
+            flush();
+            postMessage({ kind: 'fail', message: String(text) });
+          },
+        });
+      } else if (message.kind === 'part') {
+        // A piece of the file asked for: the pieces go to the program once all are here.
+        if (!file) file = { pieces: [], at: 0 };
+        file.pieces.push(message.bytes);
+        file.at += message.bytes.length;
+        if (file.at === message.size) {
+          const resolve = answer;
+          answer = null;
+          resolve(file.pieces);
+          file = null;
+        }
+      } else {
+        const resolve = answer;
+        answer = null;
+        if (resolve) resolve(message.bytes);
+      }
+    };
+  }
+
+  // What a terminal has shown, kept for saving: as bytes, in Blobs of 4 MiB or so, which the
+  // browser keeps outside the page's memory (on disk when they are big), never as one string.
+  class Transcript {
+    constructor() {
+      this.blobs = [];
+      this.parts = [];  // the bytes not yet in a Blob
+      this.partsSize = 0;
+      this.size = 0;
+    }
+
+    add(bytes) {
+      if (bytes.length === 0) return;
+      this.parts.push(bytes);
+      this.partsSize += bytes.length;
+      this.size += bytes.length;
+      if (this.partsSize >= 1 << 22) {
+        this.blobs.push(new Blob(this.parts));
+        this.parts = [];
+        this.partsSize = 0;
+      }
+    }
+
+    blob() {
+      return new Blob(this.blobs.concat(this.parts), { type: 'text/plain;charset=utf-8' });
+    }
+  }
+
   function download(name, data) {
     const url = URL.createObjectURL(new Blob([data], { type: 'text/plain;charset=utf-8' }));
     const link = document.createElement('a');
@@ -67,6 +186,21 @@
     link.remove();
     // Revoked later: the browser reads the blob after click() has returned.
     setTimeout(() => URL.revokeObjectURL(url), 60000);
+  }
+
+  // The clipboard takes a run's text up to this size; a longer one is better saved (Mentés):
+  // pasting that much is slow wherever it goes.
+  const clipboardLimit = 16 << 20;
+
+  // Copies a Blob of text to the clipboard; whether it did.
+  async function copyBlob(blob) {
+    try {
+      const text = new Blob([blob], { type: 'text/plain' });
+      await navigator.clipboard.write([new ClipboardItem({ 'text/plain': text })]);
+      return true;
+    } catch (error) {
+      return copyText(await blob.text());
+    }
   }
 
   async function copyText(text) {
@@ -91,8 +225,7 @@
   // ---- The folder -------------------------------------------------------------------------
   // One folder for the page, shared by the four programs, as a console's current folder is:
   // name -> bytes, kept in IndexedDB so that it outlives a reload and a closed tab. A program
-  // gets the folder's files when it starts; a file saved or added while it runs is placed into
-  // its folder too; a file deleted is gone for the runs started afterwards.
+  // asks for a file (read) when it opens it, and gets it as the folder has it then.
   const folder = {
     files: new Map(),
     database: null,
@@ -128,6 +261,11 @@
       showFiles();
     },
 
+    // The bytes of a file as the folder has them now, or null where there is no such file.
+    async read(name) {
+      return this.files.get(name) || null;
+    },
+
     // Runs requests on both stores in one transaction; resolves with their results.
     transaction(mode, requests) {
       return new Promise((resolve, reject) => {
@@ -153,7 +291,6 @@
 
     async put(name, data) {
       this.files.set(name, data);
-      for (const session of sessions.values()) session.placeFile(name, data);
       showFiles();
       await this.store((stores) => [stores.files.put(data, name)]);
     },
@@ -169,7 +306,6 @@
         .map(([name, text]) => [name, encoder.encode(text)]);
       for (const [name, data] of examples) {
         this.files.set(name, data);
-        for (const session of sessions.values()) session.placeFile(name, data);
       }
       showFiles();
       await this.store((stores) => examples.map(([name, data]) => stores.files.put(data, name)));
@@ -181,14 +317,14 @@
   }
 
   // ---- A program in its terminal --------------------------------------------------------
-  // One program with its terminal, its transcript and its running instance.
+  // One program with its terminal, its transcript and its running instance (a worker).
   //
   // Its life on the page moves along in advance(), one event at a time:
   //   start -> 'starting' -> loaded -> 'running' <-> waiting / input -> 'reading' / 'running'
   //   exit(status) -> 'ended';  fail(error) -> 'failed'
   // Each instance has a token; events of an instance that has been left (restarted, stopped)
-  // are dropped. Ended and failed leave the page alike: no instance, a notice on the terminal,
-  // Enter or the restart button starts a new run with the folder as it is then.
+  // are dropped, and its worker is ended. Ended and failed leave the page alike: no instance, a
+  // notice on the terminal, Enter or the restart button starts a new run.
   //
   // Lines typed at the terminal queue up (typed ahead) until the program reads them; null in the
   // queue is an end of input (Ctrl+D at the start of a line). take() splits them into reads.
@@ -197,16 +333,19 @@
       this.program = program;
       this.state = 'starting';
       this.token = null;  // the running instance's; null once it has ended
-      this.module = null;
+      this.worker = null;
       this.status = '';
       this.queue = [];
       this.waiter = null;
-      this.lastByte = newline;
+      this.lastByte = newline;  // the last byte on its way to the terminal
+      this.lastShown = newline;  // the last byte given to the terminal
       this.waits = 0;  // how many times the program has waited for input
-      this.transcript = [];  // everything shown on the terminal, as bytes, for saving
+      this.transcript = new Transcript();  // everything shown on the terminal
       this.output = [];  // what the program wrote, on its way to the terminal
+      this.outputSize = 0;
       this.awaitingTerminal = false;
       this.pumpScheduled = false;
+      this.skipping = false;  // a task of pump() is to move more output past unseen
       this.afterOutput = [];  // what waits until the terminal has taken all the output
 
       this.panel = document.createElement('div');
@@ -217,7 +356,7 @@
       this.term = new Terminal({
         cols: layout.cols,
         rows: layout.rows,
-        scrollback: 10000,
+        scrollback,
         cursorBlink: true,
         fontFamily: font.family,
         fontSize: font.size,
@@ -242,10 +381,13 @@
 
       slave.onReadable(() => this.typed());
       slave.onWritable(() => this.schedulePump());
-      // Ctrl+C (without a selection) and the stop button stop the program, as at a console:
-      // "^C", and the status that a shell reports.
+      // Ctrl+C (without a selection) and the stop button stop the program, as a signal ends a
+      // process at a console: its worker is ended, what it wrote and the terminal has not taken
+      // goes with it, and "^C" and the status that a shell reports follow what the terminal
+      // shows.
       slave.onSignal((signal) => {
         if (signal === 'SIGINT' && this.token !== null) {
+          this.end();
           this.show(encoder.encode('^C'));
           this.advance(this.token, 'exit', 130);
         }
@@ -304,9 +446,20 @@
       if (this === current) say(text);
     }
 
+    // Ends the running instance's worker; what it wrote and the terminal has not taken is
+    // dropped.
+    end() {
+      if (this.worker) this.worker.terminate();
+      this.worker = null;
+      this.output = [];
+      this.outputSize = 0;
+      this.lastByte = this.lastShown;
+    }
+
     finish(state, notice, text) {
       this.token = null;
-      this.module = null;
+      if (this.worker) this.worker.terminate();
+      this.worker = null;
       this.waiter = null;
       this.queue = [];
       // What is typed now is not echoed: Enter starts the program again.
@@ -317,23 +470,13 @@
       this.enter(state, text + ' Az Újraindítás gombbal vagy az Enter billentyűvel indítható újra.');
     }
 
-    // What the terminal shows, kept in the transcript too: the program's output, the page's
-    // notices and (from typed()) the lines typed, so that a run can be saved whole.
+    // The program's output and the page's notices, on their way to the terminal; each goes into
+    // the transcript once the terminal takes it (pump), with the lines typed (typed()), so that
+    // the transcript is what the terminal shows.
     show(bytes) {
-      this.transcript.push(bytes);
+      if (bytes.length === 0) return;
       this.lastByte = bytes[bytes.length - 1];
       this.send(bytes);
-    }
-
-    transcriptText() {
-      const length = this.transcript.reduce((sum, bytes) => sum + bytes.length, 0);
-      const all = new Uint8Array(length);
-      let at = 0;
-      for (const bytes of this.transcript) {
-        all.set(bytes, at);
-        at += bytes.length;
-      }
-      return new TextDecoder().decode(all);
     }
 
     // The program's output goes to the line discipline in pieces of 16 KiB: xterm-pty hands
@@ -344,9 +487,51 @@
     // and a browser makes a chain of timers wait 4 ms each. A piece is never written from
     // inside the line discipline's own work (its notices come from there, and so do Ctrl+C and
     // the typed lines), which it does not expect.
+    //
+    // A program may write faster than a terminal draws and a person reads. Where more lines wait
+    // than the terminal keeps (its rows and the 10,000 of its scrollback), those before them are
+    // not drawn: they go into the transcript as they are, and the terminal draws the last lines,
+    // those that it keeps.
     send(bytes) {
       this.output.push(bytes);
+      this.outputSize += bytes.length;
       if (!this.awaitingTerminal) this.schedulePump();
+    }
+
+    // Moves what scrolls past unseen into the transcript, up to 16 MiB at a time (the Blobs'
+    // copies of more held the page for half a second): true when there is more to move.
+    skipUnseen() {
+      if (this.outputSize < 1 << 20) return false;
+      let lines = this.term.rows + scrollback;
+      for (let i = this.output.length - 1; i >= 0; --i) {
+        const bytes = this.output[i];
+        let end = bytes.length;
+        for (;;) {
+          const at = end > 0 ? bytes.lastIndexOf(newline, end - 1) : -1;
+          if (at < 0) break;
+          if (--lines < 0) return this.skip(i, at + 1);
+          end = at;
+        }
+      }
+      return false;
+    }
+
+    // Skips the output before byte `at` of its piece `index`, or 16 MiB of it.
+    skip(index, at) {
+      for (let budget = 16 << 20; index > 0; --index) {
+        if (budget <= 0) return true;
+        const skipped = this.output.shift();
+        this.transcript.add(skipped);
+        this.outputSize -= skipped.length;
+        if (skipped.length > 0) this.lastShown = skipped[skipped.length - 1];
+        budget -= skipped.length;
+      }
+      const bytes = this.output[0];
+      this.transcript.add(bytes.subarray(0, at));
+      this.output[0] = bytes.subarray(at);
+      this.outputSize -= at;
+      this.lastShown = newline;
+      return false;
     }
 
     schedulePump() {
@@ -359,11 +544,22 @@
     }
 
     pump() {
+      if (this.skipping) return;
       if (this.output.length === 0) {
         this.awaitingTerminal = false;
         const waiting = this.afterOutput;
         this.afterOutput = [];
         for (const callback of waiting) callback();
+        return;
+      }
+      if (this.skipUnseen()) {
+        // The rest in a task of its own, so that the page answers meanwhile.
+        this.awaitingTerminal = true;
+        this.skipping = true;
+        setTimeout(() => {
+          this.skipping = false;
+          this.pump();
+        }, 0);
         return;
       }
       const piece = 16384;
@@ -372,6 +568,10 @@
         if (head.length > piece) this.output[0] = head.subarray(piece);
         else this.output.shift();
         const bytes = head.subarray(0, piece);
+        this.outputSize -= bytes.length;
+        if (bytes.length === 0) continue;
+        this.transcript.add(bytes);
+        this.lastShown = bytes[bytes.length - 1];
         // The array that the line discipline takes, made by a plain loop: Array.from() took
         // longer than all the rest of the page's work on the output.
         const array = new Array(bytes.length);
@@ -397,8 +597,8 @@
       }
       // The line is on the screen already, echoed as it was typed.
       if (bytes !== null && bytes.length > 0) {
-        this.transcript.push(bytes);
-        this.lastByte = bytes[bytes.length - 1];
+        this.transcript.add(bytes);
+        this.lastByte = this.lastShown = bytes[bytes.length - 1];
       }
       this.queue.push(bytes);
       if (this.waiter) {
@@ -443,54 +643,79 @@
       });
     }
 
-    writeOutput(token, bytes) {
-      if (token !== this.token || bytes.length === 0) return;
-      // A program's write is a view of its memory, good until the call returns: the one copy,
-      // which the terminal and the transcript share.
-      this.show(bytes.slice());
+    // A message from the running instance's worker.
+    message(token, message) {
+      if (token !== this.token) return;
+      switch (message.kind) {
+        case 'output':
+          if (message.bytes.length > 0) this.show(message.bytes);
+          break;
+        case 'read':
+          this.readInput(token, message.maxBytes).then((bytes) => {
+            if (token === this.token) this.worker.postMessage({ bytes });
+          });
+          break;
+        case 'open':
+          this.handOver(token, message.name);
+          break;
+        case 'exit':
+          this.advance(token, 'exit', message.status);
+          break;
+        case 'fail':
+          this.advance(token, 'fail', new Error(message.message));
+          break;
+      }
+    }
+
+    // Gives the running instance the file `name` of the folder as it is now, or null: in pieces
+    // of 4 MiB, each in a task of its own, so that the copy of a big file does not hold the page.
+    async handOver(token, name) {
+      let bytes = null;
+      try {
+        await folder.ready;
+        bytes = await folder.read(name);
+      } catch (error) {
+        // A file that cannot be read is not there, for the program.
+      }
+      if (token !== this.token) return;
+      if (!bytes) {
+        this.worker.postMessage({ kind: 'file', bytes: null });
+        return;
+      }
+      const piece = 1 << 22;
+      for (let at = 0; at === 0 || at < bytes.length; at += piece) {
+        if (at > 0) await new Promise((resolve) => setTimeout(resolve, 0));
+        if (token !== this.token) return;
+        const part = bytes.slice(at, at + piece);
+        this.worker.postMessage({ kind: 'part', bytes: part, size: bytes.length }, [part.buffer]);
+      }
     }
 
     async start() {
       const token = {};
+      if (this.token !== null) this.end();
       if (this.token !== null && this.lastByte !== newline) this.show(encoder.encode('\n'));
       this.token = token;
-      this.module = null;
       this.queue = [];
       this.waiter = null;
       this.slave.ioctl('TCSETS', this.defaultTermios);
       this.advance(token, 'start');
       try {
-        await Promise.all([loadScript(this.program + '.js'), folder.ready]);
+        await loadScript(this.program + '.js');
         const factory = factoryOf(this.program);
         if (typeof factory !== 'function') throw new Error('hiányzik a ' + this.program + '.js');
         if (token !== this.token) return;
+        const worker = new Worker(workerScript(this.program, factory));
+        this.worker = worker;
+        worker.onmessage = (event) => this.message(token, event.data);
+        worker.onerror = (event) => {
+          event.preventDefault();
+          this.advance(token, 'fail', new Error(event.message || 'a program hibát jelzett'));
+        };
+        worker.postMessage({ kind: 'start' });
         this.advance(token, 'loaded');
-        const given = new Map(folder.files);
-        const module = await factory({
-          readInput: (maxBytes) => this.readInput(token, maxBytes),
-          writeOutput: (fd, bytes) => this.writeOutput(token, bytes),
-          files: Array.from(given, ([name, data]) => ({ name, data })),
-          onExit: (code) => this.advance(token, 'exit', code),
-          onAbort: (text) => this.advance(token, 'fail', new Error(String(text))),
-        });
-        if (token !== this.token) return;
-        this.module = module;
-        // Files saved while the program was starting.
-        for (const [name, data] of folder.files) {
-          if (given.get(name) !== data) this.placeFile(name, data);
-        }
       } catch (error) {
         this.advance(token, 'fail', error);
-      }
-    }
-
-    // Places a file into the running instance's folder; the next run gets it from the page's.
-    placeFile(name, data) {
-      if (!this.module) return;
-      try {
-        this.module.addFile(name, data);
-      } catch {
-        // A name that cannot be a file here is left out, as a file that is not there.
       }
     }
 
@@ -735,14 +960,22 @@
       two(now.getDate()) + '-' + two(now.getHours()) + two(now.getMinutes()) + two(now.getSeconds()) +
       '.txt';
   }
+  // Saved from the transcript's Blobs as they are, whatever the length.
   byId('save-run').addEventListener('click', () => {
     const name = runName();
-    download(name, encoder.encode(current.transcriptText()));
-    say(programs[current.program] + ': a futás szövege letöltve (' + name + ').');
+    download(name, current.transcript.blob());
+    say(programs[current.program] + ': a futás szövege letöltve (' + name + ', ' +
+      formatSize(current.transcript.size) + ').');
   });
   byId('copy-run').addEventListener('click', async () => {
     const session = current;
-    const copied = await copyText(session.transcriptText());
+    const size = session.transcript.size;
+    if (size > clipboardLimit) {
+      say(programs[session.program] + ': a futás szövege (' + formatSize(size) + ') túl hosszú ' +
+        'a vágólaphoz, nem másoltam; a Mentés gomb letölti az egészet.');
+      return;
+    }
+    const copied = await copyBlob(session.transcript.blob());
     say(programs[session.program] + (copied ? ': a futás szövege a vágólapra került.'
       : ': a böngésző nem engedte a másolást; a Mentés gomb letölti a szöveget.'));
   });

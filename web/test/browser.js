@@ -223,7 +223,7 @@ async function runPageChecks(browser, base, origin) {
     await page.waitForSelector('#terminal-frost-days .xterm-accessibility-tree', { timeout: 5000 });
     // Typing goes on where it stopped.
     await page.click('#terminal-frost-days');
-    await type(page, '1\n-2\nn\n');
+    await answer(page, 'frost-days', 2, ['1\n', '-2\n', 'n\n']);
     await waitUntilEnded(page, 'frost-days');
     // The screen catches up with the terminal's last writes.
     const ending = 'homerseklet: -2 fok.\nFuttassam ujra (I/N)? n\n[A program véget ért, kilépési kód: 0]';
@@ -447,16 +447,19 @@ async function runFaultChecks(browser, base, origin) {
       if (missing !== null) fail('the restart after a failed start', missing);
     });
 
-  // Here its runtime gives up while it runs: its folder refuses files from then on.
+  // Here its runtime gives up while it runs (a stand-in that gives up where the file that it
+  // opens is missing, and otherwise writes the file): a file added then reaches the next run.
   const broken = `window.createFrostDays = function (module) {
-    window.startsOfFake = (window.startsOfFake || 0) + 1;
-    if (window.startsOfFake > 1) {
-      const names = module.files.map((file) => file.name).sort().join(' ');
-      setTimeout(() => { module.writeOutput(1, new TextEncoder().encode(names + '\\n')); module.onExit(0); });
-      return Promise.resolve({ addFile() {} });
-    }
-    setTimeout(() => module.onAbort('RuntimeError: unreachable'), 50);
-    return Promise.resolve({ addFile() { throw new Error('the runtime has given up'); } });
+    module.readFile('leallas-utan.txt').then((bytes) => {
+      if (bytes === null) {
+        module.onAbort('RuntimeError: unreachable');
+        return;
+      }
+      const text = [].concat(bytes).map((piece) => new TextDecoder().decode(piece)).join('');
+      module.writeOutput(1, new TextEncoder().encode('leallas-utan.txt: ' + text));
+      module.onExit(0);
+    });
+    return Promise.resolve({});
   };`;
   await check(browser, base + '#race-ledger', `a program that stops abnormally (${origin})`,
     async (page) => {
@@ -475,16 +478,134 @@ async function runFaultChecks(browser, base, origin) {
       const said = await statusLine(page);
       if (!said.startsWith('leallas-utan.txt: ')) fail('the file added was not announced', '  ' + said);
       await page.click('#restart');
-      const missing = await screenEndsWith(page, 'frost-days', 'race-ledger.txt utana.txt\n' +
+      const missing = await screenEndsWith(page, 'frost-days', 'leallas-utan.txt: 1 -5\n' +
         '[A program véget ért, kilépési kód: 0]');
       const text = await screenText(page, 'frost-days');
-      if (missing !== null || !text.includes(' leallas-utan.txt ')) {
-        fail('the run after an abnormal stop', text);
-      }
+      if (missing !== null) fail('the run after an abnormal stop', text);
       if (!text.startsWith('[A program leállt: RuntimeError: unreachable]\n')) {
         fail('a stopped program echoed a key or said nothing', text);
       }
     });
+}
+
+// ---- Runs of a million days --------------------------------------------------------------
+
+// A frost-days file of `count` days, and the lines that the program writes for it.
+function manyDays(count) {
+  const days = Array.from({ length: count }, (_, i) => String(((i * 7919) % 8001 - 4000) / 100));
+  return [String(count)].concat(days).join('\n') + '\n';
+}
+
+// The number of the last day line in `text`: "123. napi homerseklet: -1" gives 123.
+function lastDay(text) {
+  const found = [...text.matchAll(/(\d+)\. napi homerseklet:/g)];
+  return found.length > 0 ? Number(found[found.length - 1][1]) : null;
+}
+
+// The program's run on a file of 10^6 days, in the ways that once failed with it.
+async function runBigRuns(browser, base, origin, downloads) {
+  const count = 1000000;
+  const folder = fs.mkdtempSync(path.join(downloads, 'big-'));
+  const cdp = await browser.target().createCDPSession();
+  await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: folder });
+  const file = { 'millio.txt': manyDays(count) };
+  const fileDialogue = async (page, first) => {
+    await answer(page, 'frost-days', first, ['f\n', 'millio.txt']);
+    await page.keyboard.press('Enter');
+  };
+
+  // The program runs in a worker of its own: no WebAssembly on the page's thread, which answers
+  // meanwhile. The stop ends it and its output at once: "^C" follows the last line that the
+  // terminal showed when it was pressed, after at most what the terminal had already taken
+  // (128 KiB, some 5,000 lines), and nothing of the rest is drawn.
+  await check(browser, 'about:blank', `a long run stopped (${origin})`, async (page) => {
+    await page.evaluateOnNewDocument(() => {
+      window.instancesOnPage = 0;
+      const instantiate = WebAssembly.instantiate;
+      WebAssembly.instantiate = function (...args) {
+        ++window.instancesOnPage;
+        return instantiate.apply(this, args);
+      };
+    });
+    await page.goto(base + '#frost-days');
+    await waitUntilWaiting(page, 'frost-days', 1);
+    await upload(page, file, folder);
+    await filesArrived(page, ['millio.txt']);
+    await fileDialogue(page, 1);
+    await page.waitForFunction(() => /\d+\. napi homerseklet: \S+$/.test(
+      window.exercisePage.text('frost-days')), { timeout: 60000, polling: 20 });
+    const shown = await page.evaluate(() => {
+      const text = window.exercisePage.text('frost-days');
+      document.getElementById('stop').click();
+      return text;
+    });
+    await waitUntilEnded(page, 'frost-days');
+    await sleep(500);
+    const text = await screenText(page, 'frost-days');
+    // The last day line shown at the stop is still on the terminal, with fewer lines after it
+    // than 128 KiB hold.
+    const atStop = lastDay(shown);
+    const lines = text.split('\n');
+    const at = lines.findIndex((line) => line.startsWith(atStop + '. napi homerseklet:'));
+    if (!text.endsWith('^C\n[A program véget ért, kilépési kód: 130]') || atStop === null || at < 0 ||
+      lines.length - at > 10000) {
+      fail('the stop', `  day ${atStop} shown at the stop, ` + (at < 0 ? 'no longer on the terminal'
+        : `${lines.length - at} lines after it`) + `, the last day ${lastDay(text)}; the end:\n` +
+        text.slice(-300));
+    }
+    const onPage = await page.evaluate(() => window.instancesOnPage);
+    if (onPage !== 0) fail('the program ran on the page\'s thread', `  ${onPage} WebAssembly instances`);
+  });
+
+  // Two runs: the page's memory stays as it was after the first (the transcript is kept
+  // outside it); then the copy says that the clipboard cannot take them, and the whole of both
+  // is saved. Chromium's limit on a string's length (about 512 MB, which the transcript of two
+  // 10^7-day runs passed) is brought down to 4 MB here: a page that decodes the transcript into
+  // one string gets an empty one, as it did past the real limit.
+  await check(browser, 'about:blank', `two long runs kept whole (${origin})`, async (page) => {
+    await page.evaluateOnNewDocument(() => {
+      const decode = TextDecoder.prototype.decode;
+      TextDecoder.prototype.decode = function (input, options) {
+        return input && input.byteLength > 4 << 20 ? '' : decode.call(this, input, options);
+      };
+    });
+    await page.goto(base + '#frost-days');
+    const session = await page.createCDPSession();
+    const memory = async () => {
+      await session.send('HeapProfiler.collectGarbage');
+      const usage = await session.send('Runtime.getHeapUsage');
+      return usage.usedSize + (usage.backingStorageSize || 0);
+    };
+    await waitUntilWaiting(page, 'frost-days', 1);
+    await filesArrived(page, ['millio.txt']);
+    const sizes = [];
+    for (const first of [1, 3]) {
+      if (first > 1) await type(page, 'i\n');
+      await fileDialogue(page, first);
+      await page.waitForFunction((n) => window.exercisePage.waits('frost-days') >= n &&
+        window.exercisePage.lastLine('frost-days') === 'Futtassam ujra (I/N)?',
+      { timeout: 120000, polling: 50 }, first + 2);
+      sizes.push(await memory());
+    }
+    const grown = (sizes[1] - sizes[0]) / 1048576;
+    if (grown > 8) fail('the page\'s memory grew with the output', `  ${grown.toFixed(1)} MB after the second run`);
+    await type(page, 'n\n');
+    await waitUntilEnded(page, 'frost-days');
+    await page.click('#copy-run');
+    await page.waitForFunction(() => / (vágólap|másolás)/.test(document.getElementById('status').textContent),
+      patience);
+    const said = await statusLine(page);
+    if (!said.includes('túl hosszú') || !said.includes('Mentés')) fail('the copy said', '  ' + said);
+    await page.click('#save-run');
+    const [, text] = await downloaded(folder, /^frost-days-.*\.txt$/);
+    const screen = (await screenText(page, 'frost-days')).split('\n');
+    const lines = text.split('\n');
+    if (!text.startsWith('ADATOK BEOLVASASA\n') || lines.length < 2 * count + 20 ||
+      lines.slice(-screen.length - 1, -1).join('\n').replace(/ +$/mg, '') !== screen.join('\n')) {
+      fail('the saved runs', `  ${lines.length} lines saved, ${screen.length} on the terminal, starting ` +
+        JSON.stringify(text.slice(0, 40)));
+    }
+  });
 }
 
 // ---- A lesson on the page: by touch on a phone, by keyboard on a desktop -----------------
@@ -747,7 +868,10 @@ async function runLongSave(browser, base, origin, downloads) {
     for (const [origin, base] of Object.entries(origins)) {
       for (const each of cases) await runCase(browser, base, origin, each, folder);
       if (!only || only.includes('page')) await runPageChecks(browser, base, origin);
-      if (!only || only.includes('faults')) await runFaultChecks(browser, base, origin);
+      if (!only || only.includes('faults')) {
+        await runFaultChecks(browser, base, origin);
+        await runBigRuns(browser, base, origin, folder);
+      }
       if (!only || only.includes('lesson')) {
         for (const touch of [true, false]) await runLesson(browser, base, origin, touch, folder);
         if (origin === 'http') await runLesson(browser, base, origin, true, folder, true);
