@@ -22,6 +22,16 @@
   }
 
   const encoder = new TextEncoder();
+
+  // Whether the host lets the page compile WebAssembly: a content security policy without
+  // 'wasm-unsafe-eval' refuses even the smallest module, and the programs could not start.
+  const webAssemblyAllowed = (() => {
+    try {
+      return new WebAssembly.Module(new Uint8Array([0, 0x61, 0x73, 0x6d, 1, 0, 0, 0])) !== null;
+    } catch (error) {
+      return false;
+    }
+  })();
   const byId = (id) => document.getElementById(id);
   const terminals = byId('terminals');
   const title = byId('program-title');
@@ -89,31 +99,63 @@
   }
 
   // ---- The folder -------------------------------------------------------------------------
-  // One folder for the page, shared by the four programs, as a console's current folder is:
-  // name -> bytes, kept in IndexedDB so that it outlives a reload and a closed tab. A program
-  // gets the folder's files when it starts; a file saved or added while it runs is placed into
-  // its folder too; a file deleted is gone for the runs started afterwards.
-  const folder = {
-    files: new Map(),
-    database: null,
-    ready: null,
-    kept: false,  // whether the browser keeps the folder
+  // One folder for the page, shared by the four programs, as a console's current folder is,
+  // kept in IndexedDB so that it outlives a reload and a closed tab. The page holds only its
+  // index, each file's name, size and stamp (a mark that every save changes); the bytes stay in
+  // the browser's storage, as Blobs, which the browser may keep on disk, until a program opens
+  // the file or the editor shows it (read()). Every change is stored first and then told, by a
+  // 'change' event whose detail is the file's name, to this page and, through a
+  // BroadcastChannel, to every other tab of the page, which reads that file's index entry anew.
+  // Where the browser refuses the storage, the folder is this page's alone, its Blobs in memory.
+  class Folder extends EventTarget {
+    constructor() {
+      super();
+      this.index = new Map();  // name -> { size, stamp }
+      this.memory = null;  // name -> Blob, where the browser keeps nothing
+      this.database = null;
+      this.channel = null;
+      this.ready = null;
+      this.kept = false;  // whether the browser keeps the folder
+    }
 
     async open() {
       try {
         this.database = await new Promise((resolve, reject) => {
-          const request = indexedDB.open('adatfeldolgozasi-gyakorlatok', 1);
-          request.onupgradeneeded = () => {
-            request.result.createObjectStore('files');
-            request.result.createObjectStore('settings');
+          const request = indexedDB.open('adatfeldolgozasi-gyakorlatok', 2);
+          request.onupgradeneeded = (event) => {
+            const database = request.result;
+            if (event.oldVersion < 1) {
+              database.createObjectStore('files');
+              database.createObjectStore('settings');
+            }
+            // The index of a folder kept by an older page, made from its files one at a time.
+            const index = database.createObjectStore('index');
+            if (event.oldVersion >= 1) {
+              request.transaction.objectStore('files').openCursor().onsuccess = (found) => {
+                const cursor = found.target.result;
+                if (!cursor) return;
+                index.put({ size: sizeOf(cursor.value), stamp: 'kept' }, cursor.key);
+                cursor.continue();
+              };
+            }
           };
           request.onsuccess = () => resolve(request.result);
           request.onerror = () => reject(request.error);
+          request.onblocked = () => showStorage('Az oldal egy régebbi változata is nyitva van ' +
+            'egy másik lapon: zárja be azt, hogy ez a lap elérje a mappát.');
         });
-        const [names, values, placed] = await this.transaction('readonly', (stores) => [
-          stores.files.getAllKeys(), stores.files.getAll(), stores.settings.get('examples')]);
-        names.forEach((name, i) => this.files.set(name, values[i]));
+        // A newer page in another tab takes the storage over; this one then says so.
+        this.database.onversionchange = () => {
+          this.database.close();
+          this.database = null;
+          showStorage('Az oldal újabb változata nyílt meg egy másik lapon: töltse újra ezt a lapot.');
+        };
+        const [names, entries, placed] = await this.transaction('readonly', (stores) => [
+          stores.index.getAllKeys(), stores.index.getAll(), stores.settings.get('examples')]);
+        names.forEach((name, i) => this.index.set(name, entries[i]));
         this.kept = true;
+        this.channel = new BroadcastChannel('adatfeldolgozasi-gyakorlatok');
+        this.channel.onmessage = (event) => this.heard(event.data);
         if (!placed) {
           await this.putExamples();
           await this.transaction('readwrite', (stores) => [stores.settings.put(true, 'examples')]);
@@ -123,58 +165,160 @@
         // long as the page.
         this.database = null;
         this.kept = false;
-        if (this.files.size === 0) await this.putExamples();
+        this.memory = new Map();
+        if (this.index.size === 0) await this.putExamples();
       }
-      showFiles();
-    },
+      this.changed(null);
+    }
 
-    // Runs requests on both stores in one transaction; resolves with their results.
+    // Runs requests on the stores in one transaction; resolves with their results.
     transaction(mode, requests) {
       return new Promise((resolve, reject) => {
-        const transaction = this.database.transaction(['files', 'settings'], mode);
+        if (!this.database) {
+          reject(new Error('a tároló nem érhető el'));
+          return;
+        }
+        const transaction = this.database.transaction(['files', 'index', 'settings'], mode);
         const made = requests({ files: transaction.objectStore('files'),
-          settings: transaction.objectStore('settings') });
+          index: transaction.objectStore('index'), settings: transaction.objectStore('settings') });
         transaction.oncomplete = () => resolve(made.map((request) => request.result));
         transaction.onerror = () => reject(transaction.error);
         transaction.onabort = () => reject(transaction.error);
       });
-    },
+    }
 
-    async store(requests) {
-      if (!this.database) return;
-      try {
-        await this.transaction('readwrite', requests);
-      } catch (error) {
-        this.kept = false;
-        showStorage('A böngésző nem tudta elmenteni a változást (' + error.message + '): ' +
-          'töltse le a fontos fájlokat.');
-      }
-    },
+    names() {
+      return Array.from(this.index.keys()).sort((a, b) => a.localeCompare(b, 'hu'));
+    }
 
+    has(name) {
+      return this.index.has(name);
+    }
+
+    size(name) {
+      return this.index.get(name)?.size ?? 0;
+    }
+
+    stamp(name) {
+      return this.index.get(name)?.stamp ?? null;
+    }
+
+    // The file's bytes as they are stored now, as a Blob (the browser reads it only when asked):
+    // null when there is no such file.
+    async blob(name) {
+      if (this.memory) return this.memory.get(name) ?? null;
+      const [value] = await this.transaction('readonly', (stores) => [stores.files.get(name)]);
+      if (value === undefined) return null;
+      // A folder kept by an older page holds Uint8Arrays.
+      return value instanceof Blob ? value : new Blob([value]);
+    }
+
+    // The file's bytes, read from the storage now; null when there is no such file.
+    async read(name) {
+      const blob = await this.blob(name);
+      return blob ? new Uint8Array(await blob.arrayBuffer()) : null;
+    }
+
+    // Stores a file (a Blob or bytes); resolves once it is stored, rejects with the storage's
+    // error (a full storage: QuotaExceededError) and changes nothing then.
     async put(name, data) {
-      this.files.set(name, data);
-      for (const session of sessions.values()) session.placeFile(name, data);
-      showFiles();
-      await this.store((stores) => [stores.files.put(data, name)]);
-    },
+      await this.putAll([[name, data]]);
+    }
+
+    async putAll(files) {
+      const made = files.map(([name, data]) => {
+        const blob = data instanceof Blob ? data : new Blob([data]);
+        return [name, blob, { size: blob.size, stamp: newStamp() }];
+      });
+      if (this.memory) {
+        for (const [name, blob] of made) this.memory.set(name, blob);
+      } else {
+        await this.transaction('readwrite', (stores) => made.flatMap(([name, blob, entry]) =>
+          [stores.files.put(blob, name), stores.index.put(entry, name)]));
+      }
+      for (const [name, , entry] of made) this.index.set(name, entry);
+      this.told(made.map(([name]) => name));
+    }
 
     async remove(name) {
-      this.files.delete(name);
-      showFiles();
-      await this.store((stores) => [stores.files.delete(name)]);
-    },
+      if (this.memory) this.memory.delete(name);
+      else {
+        await this.transaction('readwrite', (stores) => [stores.files.delete(name),
+          stores.index.delete(name)]);
+      }
+      this.index.delete(name);
+      this.told([name]);
+    }
 
     async putExamples() {
-      const examples = Object.entries(window.exampleFiles || {})
-        .map(([name, text]) => [name, encoder.encode(text)]);
-      for (const [name, data] of examples) {
-        this.files.set(name, data);
-        for (const session of sessions.values()) session.placeFile(name, data);
+      await this.putAll(Object.entries(window.exampleFiles || {})
+        .map(([name, text]) => [name, encoder.encode(text)]));
+    }
+
+    // A setting kept with the folder: undefined when it has never been set (or is not kept).
+    async setting(key) {
+      if (this.memory) return undefined;
+      const [value] = await this.transaction('readonly', (stores) => [stores.settings.get(key)])
+        .catch(() => [undefined]);
+      return value;
+    }
+
+    async keep(key, value) {
+      if (this.memory) return;
+      await this.transaction('readwrite', (stores) => [stores.settings.put(value, key)])
+        .catch(() => {});
+    }
+
+    // Whether the storage has room for `size` bytes more, as far as the browser tells.
+    async room(size) {
+      if (this.memory || !navigator.storage || !navigator.storage.estimate) return true;
+      try {
+        const { quota, usage } = await navigator.storage.estimate();
+        return typeof quota !== 'number' || size <= quota - (usage || 0);
+      } catch (error) {
+        return true;
       }
-      showFiles();
-      await this.store((stores) => examples.map(([name, data]) => stores.files.put(data, name)));
-    },
-  };
+    }
+
+    // Tells this page and the other tabs that `names` have changed.
+    told(names) {
+      for (const name of names) this.changed(name);
+      if (this.channel) this.channel.postMessage({ names });
+    }
+
+    // Another tab has changed `names`: their entries are read anew.
+    async heard({ names }) {
+      if (!Array.isArray(names)) return;
+      const entries = await this.transaction('readonly', (stores) =>
+        names.map((name) => stores.index.get(name))).catch(() => null);
+      if (!entries) return;
+      names.forEach((name, i) => {
+        if ((entries[i]?.stamp ?? null) === this.stamp(name)) return;
+        if (entries[i]) this.index.set(name, entries[i]);
+        else this.index.delete(name);
+        this.changed(name);
+      });
+    }
+
+    // Reads a file's entry from the storage anew: another tab may have changed it.
+    async refresh(name) {
+      if (!this.memory) await this.heard({ names: [name] });
+    }
+
+    changed(name) {
+      this.dispatchEvent(new CustomEvent('change', { detail: name }));
+    }
+  }
+
+  function sizeOf(value) {
+    return value instanceof Blob ? value.size : value.length;
+  }
+
+  function newStamp() {
+    return Date.now().toString(36) + '-' + Math.random().toString(36).slice(2);
+  }
+
+  const folder = new Folder();
 
   function showStorage(text) {
     byId('storage-note').textContent = text;
@@ -233,6 +377,7 @@
         ['spellcheck', 'false'], ['enterkeyhint', 'enter']]) {
         this.term.textarea.setAttribute(name, value);
       }
+      quietBlankRows(this);
       this.term.attachCustomKeyEventHandler((event) => this.key(event));
       // A tap brings up a phone's keyboard, and the terminal into view.
       this.panel.addEventListener('click', () => {
@@ -288,6 +433,14 @@
         case 'exit':
           this.finish('ended', '[A program véget ért, kilépési kód: ' + detail + ']',
             programs[this.program] + ': a program véget ért (kilépési kód: ' + detail + ').');
+          break;
+        case 'forbidden':
+          // The host's policy refuses WebAssembly: the program never starts (#host-note).
+          this.token = null;
+          this.show(encoder.encode('[A program ezen a webhelyen nem indítható: a webhely ' +
+            'nem engedi a futtatását.]\n'));
+          this.enter('forbidden', programs[this.program] + ': ez a webhely nem engedi ' +
+            'futtatni a programokat.');
           break;
         case 'fail': {
           const what = this.state === 'starting' ? 'nem indult el' : 'leállt';
@@ -459,36 +612,53 @@
       this.waiter = null;
       this.slave.ioctl('TCSETS', this.defaultTermios);
       this.advance(token, 'start');
+      if (!webAssemblyAllowed) return this.advance(token, 'forbidden');
       try {
         await Promise.all([loadScript(this.program + '.js'), folder.ready]);
         const factory = factoryOf(this.program);
         if (typeof factory !== 'function') throw new Error('hiányzik a ' + this.program + '.js');
         if (token !== this.token) return;
         this.advance(token, 'loaded');
-        const given = new Map(folder.files);
+        // The folder's files, read from the storage now (prime-test opens none); the stamps
+        // tell the files saved meanwhile.
+        const given = new Map();
+        const files = [];
+        for (const name of this.program === 'prime-test' ? [] : folder.names()) {
+          const stamp = folder.stamp(name);
+          const data = await folder.read(name);
+          if (data) {
+            files.push({ name, data });
+            given.set(name, stamp);
+          }
+        }
+        if (token !== this.token) return;
         const module = await factory({
           readInput: (maxBytes) => this.readInput(token, maxBytes),
           writeOutput: (fd, bytes) => this.writeOutput(token, bytes),
-          files: Array.from(given, ([name, data]) => ({ name, data })),
+          files,
           onExit: (code) => this.advance(token, 'exit', code),
           onAbort: (text) => this.advance(token, 'fail', new Error(String(text))),
         });
         if (token !== this.token) return;
         this.module = module;
         // Files saved while the program was starting.
-        for (const [name, data] of folder.files) {
-          if (given.get(name) !== data) this.placeFile(name, data);
+        for (const name of folder.names()) {
+          if (given.get(name) !== folder.stamp(name)) await this.placeFile(name);
         }
       } catch (error) {
         this.advance(token, 'fail', error);
       }
     }
 
-    // Places a file into the running instance's folder; the next run gets it from the page's.
-    placeFile(name, data) {
-      if (!this.module) return;
+    // Places a file of the folder, as it is stored now, into the running instance's folder; the
+    // next run gets it from the page's.
+    async placeFile(name) {
+      if (!this.module || this.program === 'prime-test') return;
+      const module = this.module;
+      const data = await folder.read(name).catch(() => null);
+      if (data === null || module !== this.module) return;
       try {
-        this.module.addFile(name, data);
+        module.addFile(name, data);
       } catch (error) {
         // A name that cannot be a file here is left out, as a file that is not there.
       }
@@ -511,6 +681,30 @@
       while (rows.length > 0 && rows[rows.length - 1] === '') rows.pop();
       return rows.join('\n');
     }
+  }
+
+  // ---- The screen reader ----------------------------------------------------------------
+  // xterm.js's screen-reader mode keeps the terminal's rows as a list that a screen reader
+  // reads, each blank row as a blank item: those are hidden from it, as they are drawn.
+  function quietBlankRows(session) {
+    const tree = session.panel.querySelector('.xterm-accessibility-tree');
+    if (tree === session.readTree) return;
+    if (session.readObserver) session.readObserver.disconnect();
+    session.readTree = tree;
+    session.readObserver = null;
+    if (!tree) return;
+    const mark = () => {
+      for (const row of tree.children) {
+        const blank = row.textContent.trim() === '';
+        if (blank !== row.hasAttribute('aria-hidden')) {
+          if (blank) row.setAttribute('aria-hidden', 'true');
+          else row.removeAttribute('aria-hidden');
+        }
+      }
+    };
+    session.readObserver = new MutationObserver(mark);
+    session.readObserver.observe(tree, { childList: true, subtree: true, characterData: true });
+    mark();
   }
 
   // ---- The terminal's size ----------------------------------------------------------------
@@ -592,18 +786,32 @@
     session.term.focus();
   }
 
+  // Sizes as a person reads them: bytes, and beyond a megabyte the megabytes too.
   function formatSize(bytes) {
-    return bytes + ' bájt';
+    const megabytes = bytes >= 1000000
+      ? ' (' + (bytes / 1048576).toLocaleString('hu-HU', { maximumFractionDigits: 1 }) + ' MB)' : '';
+    return bytes.toLocaleString('hu-HU') + ' bájt' + megabytes;
   }
 
+  // The file list, drawn again once for every round of changes.
+  let filesScheduled = false;
   function showFiles() {
+    if (filesScheduled) return;
+    filesScheduled = true;
+    queueMicrotask(() => {
+      filesScheduled = false;
+      drawFiles();
+    });
+  }
+
+  function drawFiles() {
     fileList.textContent = '';
-    const names = Array.from(folder.files.keys()).sort((a, b) => a.localeCompare(b, 'hu'));
+    const names = folder.names();
     for (const name of names) {
       const item = document.createElement('li');
       const label = document.createElement('span');
       label.className = 'file-name';
-      label.textContent = name + ' (' + formatSize(folder.files.get(name).length) + ')';
+      label.textContent = name + ' (' + formatSize(folder.size(name)) + ')';
       item.appendChild(label);
       for (const [text, action] of [['Megnyitás', openFile], ['Letöltés', downloadFile],
         ['Törlés', deleteFile]]) {
@@ -623,12 +831,25 @@
     }
   }
 
-  // Asks before a file of the same name is replaced by other bytes.
-  function mayReplace(name, data) {
-    const old = folder.files.get(name);
-    if (old === undefined || (old.length === data.length && old.every((byte, i) => byte === data[i]))) {
-      return true;
+  // Whether two Blobs hold the same bytes, compared a megabyte at a time.
+  async function sameBytes(a, b) {
+    if (a.size !== b.size) return false;
+    const step = 1048576;
+    for (let at = 0; at < a.size; at += step) {
+      const [x, y] = await Promise.all([a.slice(at, at + step).arrayBuffer(),
+        b.slice(at, at + step).arrayBuffer()]);
+      const left = new Uint8Array(x);
+      const right = new Uint8Array(y);
+      for (let i = 0; i < left.length; ++i) if (left[i] !== right[i]) return false;
     }
+    return true;
+  }
+
+  // Asks before a file of the same name is replaced by other bytes (a Blob).
+  async function mayReplace(name, blob) {
+    if (!folder.has(name)) return true;
+    const old = folder.size(name) === blob.size ? await folder.blob(name) : null;
+    if (old && await sameBytes(old, blob)) return true;
     return window.confirm('Már van „' + name + '” nevű fájl a mappában. Lecseréli?');
   }
 
@@ -639,75 +860,179 @@
       : ' A „Fajlnev:” kérdésre a nevét kell beírni.';
   }
 
+  // What the storage's refusal means for the user.
+  function refusal(error) {
+    return error && error.name === 'QuotaExceededError'
+      ? 'a böngésző tárhelyén nincs elég hely' : 'a böngésző nem tudta tárolni (' +
+        (error ? error.message : 'ismeretlen hiba') + ')';
+  }
+
+  // Beyond this size a file is added only if the user says so: the storage keeps a copy of it,
+  // and the programs read it whole.
+  const largeFile = 100 * 1048576;
+
   async function addFiles(files) {
     const added = [];
+    const refused = [];
     for (const file of files) {
       // Names may arrive decomposed (Apple devices send accents as code points of their own);
       // the composed form is what a keyboard types.
       const name = file.name.normalize('NFC');
-      const data = new Uint8Array(await file.arrayBuffer());
-      if (!mayReplace(name, data)) continue;
-      await folder.put(name, data);
-      added.push(name);
+      if (file.size > largeFile && !window.confirm('A(z) „' + name + '” fájl nagy: ' +
+        formatSize(file.size) + '. A böngésző tárhelyén ennyi helyet foglal, és a programok ' +
+        'sokáig olvassák. Hozzáadja a mappához?')) continue;
+      if (!(await mayReplace(name, file))) continue;
+      if (!(await folder.room(file.size))) {
+        refused.push(name + ' (' + formatSize(file.size) + '): a böngésző tárhelyén nincs elég hely');
+        continue;
+      }
+      try {
+        await folder.put(name, file);
+        added.push(name);
+      } catch (error) {
+        refused.push(name + ' (' + formatSize(file.size) + '): ' + refusal(error));
+      }
+    }
+    if (refused.length > 0) {
+      say('Nem került a mappába: ' + refused.join('; ') + '. Töröljön fájlokat a mappából, ' +
+        'vagy válasszon kisebbet.');
+      return;
     }
     if (added.length === 0) return;
     say(added.join(', ') + ': a programok mappájába került.' +
       howToType(added.find((name) => /\s/.test(name)) || added[0]));
   }
 
-  // The editor: a name and a text area, for a new file or one of the folder's.
+  // The editor: a name and a text area, for a new file or one of the folder's. A file larger
+  // than `editLimit` is shown by its size and first lines alone: every key pressed in a text
+  // area lays its whole text out again, which took a quarter of a second at 64 KiB of data
+  // lines on a busy machine, and seconds at a megabyte.
+  const editLimit = 65536;
   const editor = byId('editor');
   const editorName = byId('editor-name');
   const editorText = byId('editor-text');
+  const editorBig = byId('editor-big');
+  const editorSave = byId('editor-save');
+  const editorStatus = byId('editor-status');
+  const editorBack = byId('editor-back');
   let editing = null;  // the name of the file opened, null for a new one
+  let editingStamp = null;  // the stamp of the file as it was opened or last saved here
+  let saving = false;
 
-  function openEditor(name, text, opened) {
+  function openEditor(name, text, opened, big = null) {
     editing = opened;
+    editingStamp = opened === null ? null : folder.stamp(opened);
     editorName.value = name;
-    editorText.value = text;
+    editorText.value = big ? '' : text;
+    editorText.hidden = big !== null;
+    byId('editor-text-label').hidden = big !== null;
+    editorSave.hidden = big !== null;
+    editorBig.hidden = big === null;
+    if (big) editorBig.replaceChildren(...big);
+    editorStatus.textContent = '';
+    editorBack.hidden = true;
     editor.hidden = false;
     editor.scrollIntoView({ block: 'nearest' });
-    (name ? editorText : editorName).focus();
+    (big ? editorName : name ? editorText : editorName).focus();
   }
 
-  function openFile(name) {
-    openEditor(name, new TextDecoder().decode(folder.files.get(name)), name);
+  async function openFile(name) {
+    const size = folder.size(name);
+    const blob = await folder.blob(name);
+    if (!blob) return;
+    if (size <= editLimit) {
+      openEditor(name, new TextDecoder().decode(await blob.arrayBuffer()), name);
+      return;
+    }
+    // The first lines of the file: what the first 4 KiB hold, 20 lines at most.
+    const start = new TextDecoder().decode(await blob.slice(0, 4096).arrayBuffer());
+    const lines = start.split('\n').slice(0, 20);
+    if (lines.length > 1) lines.pop();  // the last may be cut short
+    const about = document.createElement('p');
+    about.textContent = 'Ez a fájl ' + formatSize(size) + ': túl nagy ahhoz, hogy itt ' +
+      'szerkeszthető legyen (itt legfeljebb ' + formatSize(editLimit) + ' szerkeszthető). ' +
+      'A programok futtathatják, és a Letöltés gombbal letölthető. Az első sorai:';
+    const first = document.createElement('pre');
+    first.textContent = lines.join('\n');
+    openEditor(name, '', name, [about, first]);
   }
 
-  function downloadFile(name) {
-    download(name, folder.files.get(name));
+  async function downloadFile(name) {
+    const blob = await folder.blob(name);
+    if (!blob) return;
+    download(name, blob);
     say(name + ': letöltve.');
   }
 
   async function deleteFile(name) {
     if (!window.confirm('Törli a(z) „' + name + '” fájlt a mappából?')) return;
-    await folder.remove(name);
+    try {
+      await folder.remove(name);
+    } catch (error) {
+      say(name + ': nem sikerült törölni, ' + refusal(error) + '.');
+      return;
+    }
     if (editing === name) editing = null;
     say(name + ': törölve a mappából.');
     byId('new-file').focus();
+  }
+
+  // Tells beside the editor what became of the save, with the way back to the program.
+  function editorSays(text, saved) {
+    editorStatus.textContent = text;
+    editorBack.hidden = !saved;
+    say(text);
   }
 
   editor.addEventListener('submit', async (event) => {
     event.preventDefault();
     const name = editorName.value.trim().normalize('NFC');
     if (name === '' || name === '.' || name === '..' || /[/\0]/.test(name)) {
-      say('A fájlnév nem lehet üres, és nem lehet benne „/” jel.');
+      editorSays('A fájlnév nem lehet üres, és nem lehet benne „/” jel.', false);
       editorName.focus();
       return;
     }
+    if (editorSave.hidden) return;  // a file too big to edit here
     const data = encoder.encode(editorText.value);
-    if (name !== editing && !mayReplace(name, data)) return;
+    // What another tab has saved meanwhile is in the storage, perhaps not yet heard of here.
+    await folder.refresh(name);
+    if (name !== editing) {
+      if (!(await mayReplace(name, new Blob([data])))) return;
+    } else if (folder.stamp(name) !== editingStamp) {
+      const gone = !folder.has(name);
+      if (!window.confirm('A(z) „' + name + '” fájlt a megnyitása óta ' +
+        (gone ? 'törölték' : 'megváltoztatták') + ' (például egy másik lapon). Elmenti ' +
+        'helyette azt, ami itt a szerkesztőben van?')) {
+        editorSays(name + ': nincs mentve; a szerkesztőben megmaradt a szöveg. A másik ' +
+          'változatot a Megnyitás gomb mutatja meg.', false);
+        return;
+      }
+    }
     // The editor holds this file from now on, before the storage has taken it: "Új fájl"
     // pressed meanwhile starts a new one.
     editing = name;
-    await folder.put(name, data);
-    say(name + ': elmentve a programok mappájába (' + formatSize(data.length) + ').' +
-      howToType(name));
+    saving = true;
+    try {
+      await folder.put(name, data);
+    } catch (error) {
+      editorSays(name + ': nincs mentve, ' + refusal(error) + '; a szerkesztőben megmaradt ' +
+        'a szöveg.', false);
+      return;
+    } finally {
+      saving = false;
+    }
+    if (editing === name) editingStamp = folder.stamp(name);
+    editorSays(name + ': elmentve a programok mappájába (' + formatSize(data.length) + ').' +
+      howToType(name), true);
   });
   byId('editor-close').addEventListener('click', () => {
     editor.hidden = true;
     editing = null;
     byId('new-file').focus();
+  });
+  editorBack.addEventListener('click', () => {
+    current.term.focus();
+    keepInView(current);
   });
   byId('new-file').addEventListener('click', () => openEditor('', '', null));
   for (const button of document.querySelectorAll('[data-example]')) {
@@ -718,13 +1043,35 @@
   }
   byId('restore-examples').addEventListener('click', async () => {
     const examples = Object.entries(window.exampleFiles || {});
-    const changed = examples.filter(([name, text]) => folder.files.has(name) &&
-      new TextDecoder().decode(folder.files.get(name)) !== text);
+    const changed = [];
+    for (const [name, text] of examples) {
+      if (!folder.has(name)) continue;
+      const data = folder.size(name) === encoder.encode(text).length ? await folder.read(name) : null;
+      if (!data || new TextDecoder().decode(data) !== text) changed.push(name);
+    }
     if (changed.length > 0 && !window.confirm('A megváltoztatott példafájlok (' +
-      changed.map(([name]) => name).join(', ') + ') is az eredeti tartalmukat kapják vissza. ' +
-      'Folytatja?')) return;
-    await folder.putExamples();
+      changed.join(', ') + ') is az eredeti tartalmukat kapják vissza. Folytatja?')) return;
+    try {
+      await folder.putExamples();
+    } catch (error) {
+      say('A példafájlok nem kerültek vissza: ' + refusal(error) + '.');
+      return;
+    }
     say('A példafájlok visszakerültek a mappába: ' + examples.map(([name]) => name).join(', ') + '.');
+  });
+
+  // A change of the folder, made here or in another tab: the list shows it, a running program
+  // gets the file, and the editor tells when the file it holds has changed under it.
+  folder.addEventListener('change', (event) => {
+    showFiles();
+    const name = event.detail;
+    if (name === null) return;
+    if (folder.has(name)) for (const session of sessions.values()) session.placeFile(name);
+    if (name === editing && !saving && !editor.hidden && folder.stamp(name) !== editingStamp) {
+      editorSays(folder.has(name)
+        ? name + ': ezt a fájlt közben megváltoztatták (például egy másik lapon).'
+        : name + ': ezt a fájlt közben törölték (például egy másik lapon).', false);
+    }
   });
 
   // The run kept: the whole transcript of the program shown, also what scrolled out.
@@ -739,10 +1086,12 @@
     const name = runName();
     download(name, encoder.encode(current.transcriptText()));
     say(programs[current.program] + ': a futás szövege letöltve (' + name + ').');
+    current.term.focus();
   });
   byId('copy-run').addEventListener('click', async () => {
     const session = current;
     const copied = await copyText(session.transcriptText());
+    session.term.focus();
     say(programs[session.program] + (copied ? ': a futás szövege a vágólapra került.'
       : ': a böngésző nem engedte a másolást; a Mentés gomb letölti a szöveget.'));
   });
@@ -767,10 +1116,17 @@
       chooser.value = '';
     });
   });
-  screenReader.addEventListener('change', () => {
+  // The screen-reader mode is on unless it has been turned off here; the choice is kept.
+  function readScreen(on) {
+    screenReader.checked = on;
     for (const session of sessions.values()) {
-      session.term.options.screenReaderMode = screenReader.checked;
+      session.term.options.screenReaderMode = on;
+      quietBlankRows(session);
     }
+  }
+  screenReader.addEventListener('change', () => {
+    readScreen(screenReader.checked);
+    folder.keep('screenReader', screenReader.checked);
   });
 
   // Dropping files anywhere on the page.
@@ -803,10 +1159,14 @@
   // The program shown first is read from disk while its terminal is being made.
   const opening = location.hash.slice(1);
   loadScript((opening in programs ? opening : firstProgram) + '.js').catch(() => {});
-  folder.ready = folder.open().then(() => showStorage(folder.kept
-    ? 'A mappát a böngésző megőrzi ezen az eszközön, az oldal újratöltése és bezárása után is.'
-    : 'Ez a böngésző itt nem engedi megőrizni a mappát: ami ide kerül, az oldal bezárásakor ' +
-      'elvész. A fontos fájlokat töltse le.'));
+  folder.ready = folder.open().then(async () => {
+    if (await folder.setting('screenReader') === false) readScreen(false);
+    showStorage(folder.kept
+      ? 'A mappát a böngésző megőrzi ezen az eszközön, az oldal újratöltése és bezárása után is.'
+      : 'Ez a böngésző itt nem engedi megőrizni a mappát: ami ide kerül, az oldal bezárásakor ' +
+        'elvész. A fontos fájlokat töltse le.');
+  });
+  byId('host-note').hidden = webAssemblyAllowed;
   show(opening);
 
   // The one hook for the browser tests and the page's benchmark, which cannot see a program's
