@@ -28,17 +28,16 @@ const viewports = {
 };
 // The states of the page that axe examines, each brought about on a freshly opened page whose
 // program waits for its first answer. One more state is one more line.
-// The screen-reader mode is on at first and remembered: each state sets it as it needs it.
+// The screen-reader mode is remembered from page to page: each state sets it as it needs it.
 async function screenReaderMode(page, on) {
-  // The setting kept from an earlier page arrives once the page has read its storage.
-  await page.waitForFunction(() => document.getElementById('status').textContent !== '' &&
-    document.getElementById('storage-note').textContent !== '');
+  // The choice kept arrives once the page has read its storage.
+  await page.waitForFunction(() => document.getElementById('storage-note').textContent !== '');
   if (await page.$eval('#screen-reader', (box) => box.checked) !== on) await page.click('#screen-reader');
   await page.waitForSelector('.console:not([hidden]) .xterm-accessibility-tree', { hidden: !on });
 }
 const states = {
-  'terminal': (page) => screenReaderMode(page, true),
-  'screen reader off': (page) => screenReaderMode(page, false),
+  'terminal': (page) => screenReaderMode(page, false),
+  'screen reader': (page) => screenReaderMode(page, true),
   'editor': async (page) => {
     await page.click('#new-file');
     await page.waitForSelector('#editor:not([hidden])');

@@ -185,7 +185,7 @@ async function runCase(browser, base, origin, each, folder) {
 }
 
 // Each program keeps its terminal while another is chosen; Tab leaves the terminal; the
-// screen-reader mode turns off and on; Ctrl+C stops a program.
+// screen-reader mode turns on; Ctrl+C stops a program.
 async function runPageChecks(browser, base, origin) {
   const what = `switching, keyboard, screen reader and Ctrl+C (${origin})`;
   const failuresBefore = failed();
@@ -219,10 +219,6 @@ async function runPageChecks(browser, base, origin) {
     await chord(page, ['Shift', 'Tab']);
     if (await focused() !== 'terminal-frost-days') fail(what + ': Shift+Tab goes to ' + await focused());
     await page.keyboard.press('Tab');
-    // The screen-reader mode is on from the start; the checkbox turns it off and on again.
-    await page.waitForSelector('#terminal-frost-days .xterm-accessibility-tree', { timeout: 5000 });
-    await page.click('#screen-reader');
-    await page.waitForSelector('#terminal-frost-days .xterm-accessibility-tree', { hidden: true, timeout: 5000 });
     await page.click('#screen-reader');
     await page.waitForSelector('#terminal-frost-days .xterm-accessibility-tree', { timeout: 5000 });
     // Typing goes on where it stopped.
