@@ -1043,6 +1043,7 @@
     editorStatus.textContent = text;
     editorBack.hidden = !saved;
     say(text);
+    (saved ? editorBack : editorStatus).scrollIntoView({ block: 'nearest' });
   }
 
   editor.addEventListener('submit', async (event) => {
@@ -1221,7 +1222,8 @@
   const opening = location.hash.slice(1);
   loadScript((opening in programs ? opening : firstProgram) + '.js').catch(() => {});
   folder.ready = folder.open().then(async () => {
-    if (await folder.setting('screenReader') === false) readScreen(false);
+    const reading = await folder.setting('screenReader');
+    if (typeof reading === 'boolean' && reading !== screenReader.checked) readScreen(reading);
     showStorage(folder.kept
       ? 'A mappát a böngésző megőrzi ezen az eszközön, az oldal újratöltése és bezárása után is.'
       : 'Ez a böngésző itt nem engedi megőrizni a mappát: ami ide kerül, az oldal bezárásakor ' +

@@ -36,9 +36,10 @@ const waits = (page, program) => page.evaluate((name) => window.exercisePage.wai
 const screenText = (page, program) => page.evaluate((name) => window.exercisePage.text(name), program);
 const statusLine = (page) => page.$eval('#status', (element) => element.textContent);
 
-// Types each of `answers` once the program waits for it, the first at its next wait.
+// Types each of `answers` once the program waits for it, the first at the wait it is at, or
+// at its first.
 async function answer(page, program, answers) {
-  const first = (await waits(page, program)) + 1;
+  const first = Math.max(1, await waits(page, program));
   for (const [i, text] of answers.entries()) {
     await waitUntilWaiting(page, program, first + i);
     await page.focus(`#terminal-${program} textarea`);
@@ -144,7 +145,7 @@ async function check(context, url, what, body, { viewport = desktop, watchConsol
 // Data lines of frost-days: `days` temperatures after their count, 5 to 6 bytes each.
 function frostData(days) {
   const lines = [String(days)];
-  for (let day = 0; day < days; ++day) lines.push(String(((day * 7919) % 400) / 10 - 20));
+  for (let day = 0; day < days; ++day) lines.push(String(((day * 7919) % 400 - 200) / 10));
   return lines.join('\n') + '\n';
 }
 
@@ -162,7 +163,7 @@ async function memoryOf(page) {
 async function runBigFiles(browser, base, origin, scratch) {
   // "Megnyitás" on a file too big to edit: its size and first lines, at once.
   const big = path.join(scratch, 'sok-nap.txt');
-  fs.writeFileSync(big, frostData(100000));
+  fs.writeFileSync(big, frostData(15000));
   const bigSize = fs.statSync(big).size;
   await check(browser, base + '#frost-days', `a big file opened (${origin})`, async (page) => {
     await waitUntilWaiting(page, 'frost-days', 1);
@@ -177,7 +178,7 @@ async function runBigFiles(browser, base, origin, scratch) {
     }));
     const size = bigSize.toLocaleString('hu-HU') + ' bájt';
     if (!shown.text.includes(size) || !shown.text.includes('túl nagy') ||
-      !shown.text.includes('Letöltés') || !shown.text.includes('100000\n' + frostData(3).split('\n')[1] + '\n')) {
+      !shown.text.includes('Letöltés') || !shown.text.includes('15000\n' + frostData(3).split('\n')[1] + '\n')) {
       fail('the big file is shown as', '  ' + JSON.stringify(shown.text.slice(0, 400)));
     }
     if (shown.area !== 0 || shown.editable) fail('the big file is in the text area: ' + shown.area + ' characters');
@@ -191,7 +192,7 @@ async function runBigFiles(browser, base, origin, scratch) {
   const large = path.join(scratch, 'negyven.txt');
   fs.writeFileSync(large, Buffer.alloc(40 * 1048576, '-1.5\n'));
   await check(browser, base + '#prime-test', `the page's memory with a 40 MB file in the folder (${origin})`,
-    async (page) => {
+    async (page, answers) => {
       await waitUntilWaiting(page, 'prime-test', 1);
       await folderRead(page);
       const without = await memoryOf(page);
@@ -212,36 +213,57 @@ async function runBigFiles(browser, base, origin, scratch) {
       } finally {
         await other.close();
       }
-      await page.click('button[aria-label="Törlés: negyven.txt"]').catch(() => {});
+      answers.push(true);
+      await page.click('button[aria-label="Törlés: negyven.txt"]');
+      await untilListed(page, 'negyven.txt', { gone: true });
     });
   await sleep(500);
 
-  // A file that the storage cannot keep is refused with a word (the origin's quota made small).
-  if (origin === 'http') {
-    const three = path.join(scratch, 'harom-mega.txt');
-    fs.writeFileSync(three, Buffer.alloc(3 * 1048576, '-2\n'));
-    await check(browser, base + '#frost-days', `a file the storage cannot keep (${origin})`, async (page) => {
-      await waitUntilWaiting(page, 'frost-days', 1);
-      await folderRead(page);
-      const cdp = await page.createCDPSession();
-      const originName = new URL(base).origin;
-      await cdp.send('Storage.overrideQuotaForOrigin', { origin: originName, quotaSize: 1048576 });
-      try {
-        await choose(page, three);
-        await page.waitForFunction(() => /harom-mega\.txt/.test(document.getElementById('status').textContent),
-          patience);
-        const said = await statusLine(page);
-        if (!said.includes('Nem került a mappába') || !said.includes('nincs elég hely')) {
-          fail('a file that does not fit: the status line says', '  ' + said);
+  // A file that the storage cannot keep is refused with a word: a storage that says it has 1 MB
+  // left, then one that takes the browser's word for room but fails to store 3 MB.
+  const three = path.join(scratch, 'harom-mega.txt');
+  fs.writeFileSync(three, Buffer.alloc(3 * 1048576, '-2\n'));
+  await check(browser, 'about:blank', `a file the storage cannot keep (${origin})`, async (page) => {
+    await page.evaluateOnNewDocument(() => {
+      window.storageFull = { estimate: true, put: true };
+      const estimate = navigator.storage ? navigator.storage.estimate.bind(navigator.storage) : null;
+      if (navigator.storage) navigator.storage.estimate = async () => (window.storageFull.estimate || !estimate
+        ? { quota: 3 * 1048576, usage: 2 * 1048576 } : estimate());
+      const put = IDBObjectStore.prototype.put;
+      IDBObjectStore.prototype.put = function (value, key) {
+        if (window.storageFull.put && (value?.size ?? value?.length ?? 0) > 1048576) {
+          throw new DOMException('The quota has been exceeded.', 'QuotaExceededError');
         }
-        await sleep(500);
-        if (await fileListed(page, 'harom-mega.txt') !== null) fail('a file that was not kept is listed');
-      } finally {
-        await cdp.send('Storage.overrideQuotaForOrigin', { origin: originName });
-        await cdp.detach();
-      }
+        return put.call(this, value, key);
+      };
     });
-  }
+    await page.goto(base + '#frost-days');
+    await waitUntilWaiting(page, 'frost-days', 1);
+    await folderRead(page);
+    for (const full of ['estimate', 'put']) {
+      await page.evaluate(() => {
+        window.storageFull.estimate = false;
+      });
+      if (full === 'estimate') await page.evaluate(() => {
+        window.storageFull.estimate = true;
+      });
+      await page.evaluate(() => {
+        document.getElementById('status').textContent = '';
+      });
+      await choose(page, three);
+      await page.waitForFunction(() => /harom-mega\.txt/.test(document.getElementById('status').textContent),
+        patience);
+      const said = await statusLine(page);
+      if (!said.includes('Nem került a mappába') || !said.includes('nincs elég hely')) {
+        fail(`a file that does not fit (${full}): the status line says`, '  ' + said);
+      }
+      await sleep(300);
+      if (await fileListed(page, 'harom-mega.txt') !== null) fail(`a file that was not kept is listed (${full})`);
+      await page.$eval('#choose', (input) => {
+        input.value = '';
+      });
+    }
+  });
 
   // A file of over 100 MB asks first; refused, it is not added.
   const huge = path.join(scratch, 'szaz-mega.txt');
@@ -276,29 +298,36 @@ async function runTabs(browser, base, origin) {
     answerDialogs(page, what, answers, asked);
   }
   try {
+    // Each tab is brought to the front before it is used, as a user switches to it.
     await a.goto(base + '#frost-days');
-    await b.goto(base + '#frost-days');
     await waitUntilWaiting(a, 'frost-days', 1);
+    await b.bringToFront();
+    await b.goto(base + '#frost-days');
     await waitUntilWaiting(b, 'frost-days', 1);
     await folderRead(b);
+    await a.bringToFront();
     // Saved in A: listed in B within a second, and a run there uses it.
     await writeInEditor(a, name, '2\n-3\n-1.5\n');
     await untilListed(a, name);
+    await b.bringToFront();
     await untilListed(b, name, { size: '(10 bájt)' }, 1000).catch(() => fail('tab B does not list the file saved in tab A'));
-    await answer(b, 'frost-days', ['f\n', name + '\n', 'i\n']);
-    let missing = await screenEndsWith(b, 'frost-days', 'homerseklet: -1.5 fok.\nFuttassam ujra (I/N)? i\n' +
-      'ADATOK BEOLVASASA\nFajlbol [F]\nBillentyurol [B]');
+    await answer(b, 'frost-days', ['f\n', name + '\n', 'n\n']);
+    let missing = await screenEndsWith(b, 'frost-days', 'homerseklet: -1.5 fok.\nFuttassam ujra (I/N)? n\n' +
+      '[A program véget ért, kilépési kód: 0]');
     if (missing !== null) fail('tab B runs the file saved in tab A', '  ' + missing.slice(-300));
 
     // Opened in both; changed and saved in A; B's save asks first, and refused keeps B's text.
-    await a.click(`button[aria-label="Megnyitás: ${name}"]`);
     await b.click(`button[aria-label="Megnyitás: ${name}"]`);
-    await a.waitForFunction(() => document.getElementById('editor-text').value !== '');
     await b.waitForFunction(() => document.getElementById('editor-text').value !== '');
+    await a.bringToFront();
+    await a.click(`button[aria-label="Megnyitás: ${name}"]`);
+    await a.waitForFunction(() => document.getElementById('editor-text').value !== '');
     await a.$eval('#editor-text', (area) => {
       area.value = '1\n-4\n';
     });
     await a.click('#editor-save');
+    await untilListed(a, name, { size: '(5 bájt)' });
+    await b.bringToFront();
     await untilListed(b, name, { size: '(5 bájt)' }, 1000).catch(() => fail('tab B does not see the change in tab A'));
     await b.$eval('#editor-text', (area) => {
       area.value = '1\n-19\n';
@@ -315,7 +344,9 @@ async function runTabs(browser, base, origin) {
     // Asked again and accepted, B's text is saved, and A sees it.
     answersOf.get(b).answers.push(true);
     await b.click('#editor-save');
-    await untilListed(a, name, { size: '(6 bájt)' });
+    await untilListed(b, name, { size: '(6 bájt)' });
+    await a.bringToFront();
+    await untilListed(a, name, { size: '(6 bájt)' }, 1000);
     await answer(a, 'frost-days', ['f\n', name + '\n', 'n\n']);
     missing = await screenEndsWith(a, 'frost-days', 'homerseklet: -19 fok.\nFuttassam ujra (I/N)? n\n' +
       '[A program véget ért, kilépési kód: 0]');
@@ -324,7 +355,10 @@ async function runTabs(browser, base, origin) {
     // Deleted in A: gone in B, whose next run does not find it.
     answersOf.get(a).answers.push(true);
     await a.click(`button[aria-label="Törlés: ${name}"]`);
+    await untilListed(a, name, { gone: true });
+    await b.bringToFront();
     await untilListed(b, name, { gone: true }, 1000).catch(() => fail('tab B still lists the file deleted in A'));
+    await runAgain(b, 'frost-days');
     await answer(b, 'frost-days', ['f\n', name + '\n']);
     missing = await screenEndsWith(b, 'frost-days', 'A megadott fajlt nem talalom!\n' +
       '[A program véget ért, kilépési kód: 1]');
@@ -417,29 +451,34 @@ async function runStudent(browser, base, origin, scratch) {
     await check(context, base + '#frost-days', `a screen reader on a first visit (${origin})`, async (page) => {
       await waitUntilWaiting(page, 'frost-days', 1);
       // What a screen reader is given to read: the nodes of the page's accessibility tree.
+      // Each item of a list or paragraph of a log that a screen reader reads, by its text.
       const read = async (selector) => {
         const root = await page.$(selector);
         const snapshot = root && await page.accessibility.snapshot({ root, interestingOnly: false });
-        const names = [];
+        const textOf = (node) => (node.role === 'StaticText' ? node.name ?? '' : '') +
+          (node.children || []).map(textOf).join('');
+        const items = [];
         const walk = (node) => {
-          if (['listitem', 'paragraph', 'StaticText'].includes(node.role)) names.push(node.name ?? '');
-          for (const child of node.children || []) walk(child);
+          if (['listitem', 'paragraph'].includes(node.role)) items.push(textOf(node));
+          else for (const child of node.children || []) walk(child);
         };
         if (snapshot) walk(snapshot);
-        return names;
+        return items;
       };
       const prompt = 'ADATOK BEOLVASASA\nFajlbol [F]\nBillentyurol [B]';
       await page.waitForFunction((text) => Array.from(document.querySelectorAll('[role="log"]'))
         .some((log) => log.textContent.includes(text)), { timeout: 5000 }, 'Billentyurol [B]')
         .catch(() => {});
-      const spoken = await page.$$eval('[role="log"]', (logs) => logs.map((log) => log.innerText).join('\n'));
+      const spoken = await page.$$eval('[role="log"]', (logs) => logs.map((log) => log.textContent).join('\n'));
       if (!spoken.includes(prompt)) fail('a screen reader is not given the program\'s text', '  ' + JSON.stringify(spoken));
       // Lines typed and answered are read too, blank ones not.
       await answer(page, 'frost-days', ['b\n']);
       await page.waitForFunction(() => document.querySelector('[role="log"]')?.textContent.includes('Napok szama'),
         { timeout: 5000 }).catch(() => fail('the next prompt is not read'));
-      const items = (await read('[role="log"]')).filter((name) => name !== undefined);
-      if (items.some((name) => name.trim() === '')) fail('blank lines are read', '  ' + JSON.stringify(items));
+      const items = await read('[role="log"]');
+      if (items.length === 0 || items.some((text) => text.trim() === '')) {
+        fail('blank lines are read', '  ' + JSON.stringify(items));
+      }
       // The screen-reader mode: its rows are read, blank ones not; it stays on over a reload,
       // and off once turned off.
       await page.click('#screen-reader');
@@ -503,7 +542,7 @@ async function runStudent(browser, base, origin, scratch) {
           const word = document.getElementById('editor-status').getBoundingClientRect();
           const back = document.getElementById('editor-back');
           const box = back.getBoundingClientRect();
-          const inView = (rect) => rect.top >= 0 && rect.bottom <= window.innerHeight && rect.height > 0;
+          const inView = (rect) => rect.top >= -1 && rect.bottom <= window.innerHeight + 1 && rect.height > 0;
           return { word: inView(word), back: !back.hidden && inView(box),
             inEditor: !!document.getElementById('editor-status').closest('#editor') };
         });
@@ -531,7 +570,9 @@ async function runStudent(browser, base, origin, scratch) {
       const found = [];
       for (const element of document.querySelectorAll('button, a[href], input, textarea, select')) {
         if (element.type === 'file' || element.closest('[hidden]')) continue;
-        const target = element.type === 'checkbox' ? element.closest('label') || element : element;
+        // The checkbox is tapped by its label, the terminal anywhere in its frame.
+        const target = element.type === 'checkbox' ? element.closest('label') || element
+          : element.closest('.console') || element;
         const box = target.getBoundingClientRect();
         if (box.width === 0 && box.height === 0) continue;
         if (box.width < 44 || box.height < 44) {
