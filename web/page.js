@@ -998,9 +998,12 @@
   }
 
   async function openFile(name) {
-    const size = folder.size(name);
     const blob = await folder.blob(name);
-    if (!blob) return;
+    if (!blob) {
+      say(name + ': nincs már a mappában.');
+      return;
+    }
+    const size = blob.size;
     if (size <= editLimit) {
       openEditor(name, new TextDecoder().decode(await blob.arrayBuffer()), name);
       return;
@@ -1020,7 +1023,10 @@
 
   async function downloadFile(name) {
     const blob = await folder.blob(name);
-    if (!blob) return;
+    if (!blob) {
+      say(name + ': nincs már a mappában.');
+      return;
+    }
     download(name, blob);
     say(name + ': letöltve.');
   }
