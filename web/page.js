@@ -128,13 +128,16 @@
               database.createObjectStore('files');
               database.createObjectStore('settings');
             }
-            // The index of a folder kept by an older page, made from its files one at a time.
+            // The index of a folder kept by an older page, made from its files one at a time,
+            // and its files, Uint8Arrays, made Blobs.
             const index = database.createObjectStore('index');
             if (event.oldVersion >= 1) {
               request.transaction.objectStore('files').openCursor().onsuccess = (found) => {
                 const cursor = found.target.result;
                 if (!cursor) return;
-                index.put({ size: sizeOf(cursor.value), stamp: 'kept' }, cursor.key);
+                const blob = cursor.value instanceof Blob ? cursor.value : new Blob([cursor.value]);
+                if (blob !== cursor.value) cursor.update(blob);
+                index.put({ size: blob.size, stamp: 'kept' }, cursor.key);
                 cursor.continue();
               };
             }
@@ -209,11 +212,11 @@
       if (this.memory) return this.memory.get(name) ?? null;
       const [value] = await this.transaction('readonly', (stores) => [stores.files.get(name)]);
       if (value === undefined) return null;
-      // A folder kept by an older page holds Uint8Arrays.
       return value instanceof Blob ? value : new Blob([value]);
     }
 
-    // The file's bytes, read from the storage now; null when there is no such file.
+    // The file's bytes, read from the storage now; null when there is no such file. Rejects
+    // when the storage fails.
     async read(name) {
       const blob = await this.blob(name);
       return blob ? new Uint8Array(await blob.arrayBuffer()) : null;
@@ -308,10 +311,6 @@
     changed(name) {
       this.dispatchEvent(new CustomEvent('change', { detail: name }));
     }
-  }
-
-  function sizeOf(value) {
-    return value instanceof Blob ? value.size : value.length;
   }
 
   function newStamp() {
@@ -906,12 +905,13 @@
     return true;
   }
 
-  // Asks before a file of the same name is replaced by other bytes (a Blob).
-  async function mayReplace(name, blob) {
+  // Asks before a file of the same name is replaced by other bytes (a Blob): at once where the
+  // sizes differ, after a look at the bytes where they do not.
+  function mayReplace(name, blob) {
+    const ask = () => window.confirm('Már van „' + name + '” nevű fájl a mappában. Lecseréli?');
     if (!folder.has(name)) return true;
-    const old = folder.size(name) === blob.size ? await folder.blob(name) : null;
-    if (old && await sameBytes(old, blob)) return true;
-    return window.confirm('Már van „' + name + '” nevű fájl a mappában. Lecseréli?');
+    if (folder.size(name) !== blob.size) return ask();
+    return folder.blob(name).then(async (old) => (old && await sameBytes(old, blob)) || ask());
   }
 
   // What to say of a name at the "Fajlnev:" prompt.
@@ -1062,15 +1062,15 @@
     }
     if (editorSave.hidden) return;  // a file too big to edit here
     const data = encoder.encode(editorText.value);
-    // What another tab has saved meanwhile is in the storage, perhaps not yet heard of here.
-    await folder.refresh(name);
     if (name !== editing) {
       if (!(await mayReplace(name, new Blob([data])))) return;
-    } else if (folder.stamp(name) !== editingStamp) {
+    } else {
+      // What another tab has saved meanwhile is in the storage, perhaps not yet heard of here.
+      await folder.refresh(name);
       const gone = !folder.has(name);
-      if (!window.confirm('A(z) „' + name + '” fájlt a megnyitása óta ' +
-        (gone ? 'törölték' : 'megváltoztatták') + ' (például egy másik lapon). Elmenti ' +
-        'helyette azt, ami itt a szerkesztőben van?')) {
+      if (folder.stamp(name) !== editingStamp && !window.confirm('A(z) „' + name + '” fájlt a ' +
+        'megnyitása óta ' + (gone ? 'törölték' : 'megváltoztatták') + ' (például egy másik ' +
+        'lapon). Elmenti helyette azt, ami itt a szerkesztőben van?')) {
         editorSays(name + ': nincs mentve; a szerkesztőben megmaradt a szöveg. A másik ' +
           'változatot a Megnyitás gomb mutatja meg.', false);
         return;

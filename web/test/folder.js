@@ -265,6 +265,46 @@ async function runBigFiles(browser, base, origin, scratch) {
     }
   });
 
+  // A folder kept by the page before the index (files as Uint8Arrays) is listed, opens, runs.
+  if (origin === 'http') {
+    const context = await browser.createBrowserContext();
+    try {
+      // A page of the site's origin that is not the page: a text file of the site.
+      await check(context, base.replace('index.html', 'xterm.LICENSE.txt'), `a folder kept by the older page (${origin})`,
+        async (page) => {
+          await page.evaluate(() => new Promise((resolve, reject) => {
+            const request = indexedDB.open('adatfeldolgozasi-gyakorlatok', 1);
+            request.onupgradeneeded = () => {
+              request.result.createObjectStore('files');
+              request.result.createObjectStore('settings');
+            };
+            request.onsuccess = () => {
+              const transaction = request.result.transaction(['files', 'settings'], 'readwrite');
+              transaction.objectStore('files').put(new TextEncoder().encode('2\n-4\n-0.5\n'), 'regi.txt');
+              transaction.objectStore('settings').put(true, 'examples');
+              transaction.oncomplete = () => {
+                request.result.close();
+                resolve();
+              };
+              transaction.onerror = () => reject(transaction.error);
+            };
+            request.onerror = () => reject(request.error);
+          }));
+          await page.goto(base + '#frost-days');
+          await waitUntilWaiting(page, 'frost-days', 1);
+          await untilListed(page, 'regi.txt', { size: '(10 bájt)' });
+          await page.click('button[aria-label="Megnyitás: regi.txt"]');
+          await page.waitForFunction(() => document.getElementById('editor-text').value === '2\n-4\n-0.5\n',
+            { timeout: 5000 }).catch(() => fail('the older file opened as something else'));
+          await answer(page, 'frost-days', ['f\n', 'regi.txt\n']);
+          const missing = await screenEndsWith(page, 'frost-days', 'homerseklet: -0.5 fok.\nFuttassam ujra (I/N)?');
+          if (missing !== null) fail('the older file did not run', '  ' + missing.slice(-200));
+        }, { watchConsole: false });  // the text file's page asks for a favicon that is not there
+    } finally {
+      await context.close();
+    }
+  }
+
   // A file of over 100 MB asks first; refused, it is not added.
   const huge = path.join(scratch, 'szaz-mega.txt');
   fs.closeSync(fs.openSync(huge, 'w'));
