@@ -948,6 +948,7 @@
         continue;
       }
       try {
+        if (file.size > 10000000) say(name + ' (' + formatSize(file.size) + '): a mappába kerül…');
         await folder.put(name, file);
         added.push(name);
       } catch (error) {
