@@ -24,6 +24,16 @@
   }
 
   const encoder = new TextEncoder();
+
+  // Whether the host lets the page compile WebAssembly: a content security policy without
+  // 'wasm-unsafe-eval' refuses even the smallest module, and the programs could not start.
+  const webAssemblyAllowed = (() => {
+    try {
+      return new WebAssembly.Module(new Uint8Array([0, 0x61, 0x73, 0x6d, 1, 0, 0, 0])) !== null;
+    } catch (error) {
+      return false;
+    }
+  })();
   const byId = (id) => document.getElementById(id);
   const terminals = byId('terminals');
   const title = byId('program-title');
@@ -223,30 +233,66 @@
   }
 
   // ---- The folder -------------------------------------------------------------------------
-  // One folder for the page, shared by the four programs, as a console's current folder is:
-  // name -> bytes, kept in IndexedDB so that it outlives a reload and a closed tab. A program
-  // asks for a file (read) when it opens it, and gets it as the folder has it then.
-  const folder = {
-    files: new Map(),
-    database: null,
-    ready: null,
-    kept: false,  // whether the browser keeps the folder
+  // One folder for the page, shared by the four programs, as a console's current folder is,
+  // kept in IndexedDB so that it outlives a reload and a closed tab. The page holds only its
+  // index, each file's name, size and stamp (a mark that every save changes); the bytes stay in
+  // the browser's storage, as Blobs, which the browser may keep on disk, until a program opens
+  // the file or the editor shows it (read()). Every change is stored first and then told, by a
+  // 'change' event whose detail is the file's name, to this page and, through a
+  // BroadcastChannel, to every other tab of the page, which reads that file's index entry anew.
+  // Where the browser refuses the storage, the folder is this page's alone, its Blobs in memory.
+  class Folder extends EventTarget {
+    constructor() {
+      super();
+      this.index = new Map();  // name -> { size, stamp }
+      this.memory = null;  // name -> Blob, where the browser keeps nothing
+      this.database = null;
+      this.channel = null;
+      this.ready = null;
+      this.kept = false;  // whether the browser keeps the folder
+    }
 
     async open() {
       try {
         this.database = await new Promise((resolve, reject) => {
-          const request = indexedDB.open('adatfeldolgozasi-gyakorlatok', 1);
-          request.onupgradeneeded = () => {
-            request.result.createObjectStore('files');
-            request.result.createObjectStore('settings');
+          const request = indexedDB.open('adatfeldolgozasi-gyakorlatok', 2);
+          request.onupgradeneeded = (event) => {
+            const database = request.result;
+            if (event.oldVersion < 1) {
+              database.createObjectStore('files');
+              database.createObjectStore('settings');
+            }
+            // The index of a folder kept by an older page, made from its files one at a time,
+            // and its files, Uint8Arrays, made Blobs.
+            const index = database.createObjectStore('index');
+            if (event.oldVersion >= 1) {
+              request.transaction.objectStore('files').openCursor().onsuccess = (found) => {
+                const cursor = found.target.result;
+                if (!cursor) return;
+                const blob = cursor.value instanceof Blob ? cursor.value : new Blob([cursor.value]);
+                if (blob !== cursor.value) cursor.update(blob);
+                index.put({ size: blob.size, stamp: 'kept' }, cursor.key);
+                cursor.continue();
+              };
+            }
           };
           request.onsuccess = () => resolve(request.result);
           request.onerror = () => reject(request.error);
+          request.onblocked = () => showStorage('Az oldal egy régebbi változata is nyitva van ' +
+            'egy másik lapon: zárja be azt, hogy ez a lap elérje a mappát.');
         });
-        const [names, values, placed] = await this.transaction('readonly', (stores) => [
-          stores.files.getAllKeys(), stores.files.getAll(), stores.settings.get('examples')]);
-        names.forEach((name, i) => this.files.set(name, values[i]));
+        // A newer page in another tab takes the storage over; this one then says so.
+        this.database.onversionchange = () => {
+          this.database.close();
+          this.database = null;
+          showStorage('Az oldal újabb változata nyílt meg egy másik lapon: töltse újra ezt a lapot.');
+        };
+        const [names, entries, placed] = await this.transaction('readonly', (stores) => [
+          stores.index.getAllKeys(), stores.index.getAll(), stores.settings.get('examples')]);
+        names.forEach((name, i) => this.index.set(name, entries[i]));
         this.kept = true;
+        this.channel = new BroadcastChannel('adatfeldolgozasi-gyakorlatok');
+        this.channel.onmessage = (event) => this.heard(event.data);
         if (!placed) {
           await this.putExamples();
           await this.transaction('readwrite', (stores) => [stores.settings.put(true, 'examples')]);
@@ -256,61 +302,156 @@
         // long as the page.
         this.database = null;
         this.kept = false;
-        if (this.files.size === 0) await this.putExamples();
+        this.memory = new Map();
+        if (this.index.size === 0) await this.putExamples();
       }
-      showFiles();
-    },
+      this.changed(null);
+    }
 
-    // The bytes of a file as the folder has them now, or null where there is no such file.
-    async read(name) {
-      return this.files.get(name) || null;
-    },
-
-    // Runs requests on both stores in one transaction; resolves with their results.
+    // Runs requests on the stores in one transaction; resolves with their results.
     transaction(mode, requests) {
       return new Promise((resolve, reject) => {
-        const transaction = this.database.transaction(['files', 'settings'], mode);
+        if (!this.database) {
+          reject(new Error('a tároló nem érhető el'));
+          return;
+        }
+        const transaction = this.database.transaction(['files', 'index', 'settings'], mode);
         const made = requests({ files: transaction.objectStore('files'),
-          settings: transaction.objectStore('settings') });
+          index: transaction.objectStore('index'), settings: transaction.objectStore('settings') });
         transaction.oncomplete = () => resolve(made.map((request) => request.result));
         transaction.onerror = () => reject(transaction.error);
         transaction.onabort = () => reject(transaction.error);
       });
-    },
+    }
 
-    async store(requests) {
-      if (!this.database) return;
-      try {
-        await this.transaction('readwrite', requests);
-      } catch (error) {
-        this.kept = false;
-        showStorage('A böngésző nem tudta elmenteni a változást (' + error.message + '): ' +
-          'töltse le a fontos fájlokat.');
-      }
-    },
+    names() {
+      return Array.from(this.index.keys()).sort((a, b) => a.localeCompare(b, 'hu'));
+    }
 
+    has(name) {
+      return this.index.has(name);
+    }
+
+    size(name) {
+      return this.index.get(name)?.size ?? 0;
+    }
+
+    stamp(name) {
+      return this.index.get(name)?.stamp ?? null;
+    }
+
+    // The file's bytes as they are stored now, as a Blob (the browser reads it only when asked):
+    // null when there is no such file.
+    async blob(name) {
+      if (this.memory) return this.memory.get(name) ?? null;
+      const [value] = await this.transaction('readonly', (stores) => [stores.files.get(name)]);
+      if (value === undefined) return null;
+      return value instanceof Blob ? value : new Blob([value]);
+    }
+
+    // The file's bytes, read from the storage now; null when there is no such file. Rejects
+    // when the storage fails.
+    async read(name) {
+      const blob = await this.blob(name);
+      return blob ? new Uint8Array(await blob.arrayBuffer()) : null;
+    }
+
+    // Stores a file (a Blob or bytes); resolves once it is stored, rejects with the storage's
+    // error (a full storage: QuotaExceededError) and changes nothing then.
     async put(name, data) {
-      this.files.set(name, data);
-      showFiles();
-      await this.store((stores) => [stores.files.put(data, name)]);
-    },
+      await this.putAll([[name, data]]);
+    }
+
+    async putAll(files) {
+      const made = files.map(([name, data]) => {
+        const blob = data instanceof Blob ? data : new Blob([data]);
+        return [name, blob, { size: blob.size, stamp: newStamp() }];
+      });
+      if (this.memory) {
+        for (const [name, blob] of made) this.memory.set(name, blob);
+      } else {
+        await this.transaction('readwrite', (stores) => made.flatMap(([name, blob, entry]) =>
+          [stores.files.put(blob, name), stores.index.put(entry, name)]));
+      }
+      for (const [name, , entry] of made) this.index.set(name, entry);
+      this.told(made.map(([name]) => name));
+    }
 
     async remove(name) {
-      this.files.delete(name);
-      showFiles();
-      await this.store((stores) => [stores.files.delete(name)]);
-    },
+      if (this.memory) this.memory.delete(name);
+      else {
+        await this.transaction('readwrite', (stores) => [stores.files.delete(name),
+          stores.index.delete(name)]);
+      }
+      this.index.delete(name);
+      this.told([name]);
+    }
 
     async putExamples() {
-      const examples = Object.entries(window.exampleFiles || {})
-        .map(([name, text]) => [name, encoder.encode(text)]);
-      for (const [name, data] of examples) {
-        this.files.set(name, data);
+      await this.putAll(Object.entries(window.exampleFiles || {})
+        .map(([name, text]) => [name, encoder.encode(text)]));
+    }
+
+    // A setting kept with the folder: undefined when it has never been set (or is not kept).
+    async setting(key) {
+      if (this.memory) return undefined;
+      const [value] = await this.transaction('readonly', (stores) => [stores.settings.get(key)])
+        .catch(() => [undefined]);
+      return value;
+    }
+
+    async keep(key, value) {
+      if (this.memory) return;
+      await this.transaction('readwrite', (stores) => [stores.settings.put(value, key)])
+        .catch(() => {});
+    }
+
+    // Whether the storage has room for `size` bytes more, as far as the browser tells.
+    async room(size) {
+      if (this.memory || !navigator.storage || !navigator.storage.estimate) return true;
+      try {
+        const { quota, usage } = await navigator.storage.estimate();
+        return typeof quota !== 'number' || size <= quota - (usage || 0);
+      } catch (error) {
+        return true;
       }
-      showFiles();
-      await this.store((stores) => examples.map(([name, data]) => stores.files.put(data, name)));
-    },
-  };
+    }
+
+    // Tells this page and the other tabs that `names` have changed.
+    told(names) {
+      for (const name of names) this.changed(name);
+      if (this.channel) this.channel.postMessage({ names });
+    }
+
+    // Another tab has changed `names`: their entries are read anew.
+    async heard({ names }) {
+      if (!Array.isArray(names)) return;
+      const entries = await this.transaction('readonly', (stores) =>
+        names.map((name) => stores.index.get(name))).catch(() => null);
+      if (!entries) return;
+      names.forEach((name, i) => {
+        if ((entries[i]?.stamp ?? null) === this.stamp(name)) return;
+        if (entries[i]) this.index.set(name, entries[i]);
+        else this.index.delete(name);
+        this.changed(name);
+      });
+    }
+
+    // Reads a file's entry from the storage anew: another tab may have changed it.
+    async refresh(name) {
+      if (!this.memory) await this.heard({ names: [name] });
+    }
+
+    changed(name) {
+      this.dispatchEvent(new CustomEvent('change', { detail: name }));
+    }
+  }
+
+  function newStamp() {
+    return Date.now().toString(36) + '-' + Math.random().toString(36).slice(2);
+  }
+
+  const folder = new Folder();
 
   function showStorage(text) {
     byId('storage-note').textContent = text;
@@ -372,6 +513,8 @@
         ['spellcheck', 'false'], ['enterkeyhint', 'enter']]) {
         this.term.textarea.setAttribute(name, value);
       }
+      quietBlankRows(this);
+      speakFor(this);
       this.term.attachCustomKeyEventHandler((event) => this.key(event));
       // A tap brings up a phone's keyboard, and the terminal into view.
       this.panel.addEventListener('click', () => {
@@ -430,6 +573,14 @@
         case 'exit':
           this.finish('ended', '[A program véget ért, kilépési kód: ' + detail + ']',
             programs[this.program] + ': a program véget ért (kilépési kód: ' + detail + ').');
+          break;
+        case 'forbidden':
+          // The host's policy refuses WebAssembly: the program never starts (#host-note).
+          this.token = null;
+          this.show(encoder.encode('[A program ezen a webhelyen nem indítható: a webhely ' +
+            'nem engedi a futtatását.]\n'));
+          this.enter('forbidden', programs[this.program] + ': ez a webhely nem engedi ' +
+            'futtatni a programokat.');
           break;
         case 'fail': {
           const what = this.state === 'starting' ? 'nem indult el' : 'leállt';
@@ -668,26 +819,36 @@
     }
 
     // Gives the running instance the file `name` of the folder as it is now, or null: in pieces
-    // of 4 MiB, each in a task of its own, so that the copy of a big file does not hold the page.
+    // of 4 MiB read from its Blob, each in a task of its own, so that a big file neither holds
+    // the page nor is ever whole in its memory.
     async handOver(token, name) {
-      let bytes = null;
+      let blob = null;
       try {
         await folder.ready;
-        bytes = await folder.read(name);
-      } catch (error) {
+        blob = await folder.blob(name);
+      } catch {
         // A file that cannot be read is not there, for the program.
       }
       if (token !== this.token) return;
-      if (!bytes) {
+      if (!blob) {
         this.worker.postMessage({ kind: 'file', bytes: null });
         return;
       }
       const piece = 1 << 22;
-      for (let at = 0; at === 0 || at < bytes.length; at += piece) {
-        if (at > 0) await new Promise((resolve) => setTimeout(resolve, 0));
+      for (let at = 0; at === 0 || at < blob.size; at += piece) {
+        let part;
+        try {
+          part = new Uint8Array(await blob.slice(at, at + piece).arrayBuffer());
+        } catch {
+          part = null;
+        }
         if (token !== this.token) return;
-        const part = bytes.slice(at, at + piece);
-        this.worker.postMessage({ kind: 'part', bytes: part, size: bytes.length }, [part.buffer]);
+        if (!part) {
+          // The storage lost the file midway: for the program it ends there, as a file cut short.
+          this.worker.postMessage({ kind: 'part', bytes: new Uint8Array(0), size: at });
+          return;
+        }
+        this.worker.postMessage({ kind: 'part', bytes: part, size: blob.size }, [part.buffer]);
       }
     }
 
@@ -700,6 +861,7 @@
       this.waiter = null;
       this.slave.ioctl('TCSETS', this.defaultTermios);
       this.advance(token, 'start');
+      if (!webAssemblyAllowed) return this.advance(token, 'forbidden');
       try {
         await loadScript(this.program + '.js');
         const factory = factoryOf(this.program);
@@ -736,6 +898,90 @@
       while (rows.length > 0 && rows[rows.length - 1] === '') rows.pop();
       return rows.join('\n');
     }
+  }
+
+  // ---- The screen reader ----------------------------------------------------------------
+  // What the terminal of the program shown prints is read out from the start by a live region
+  // (#speech): the lines finished since the last look (the last 10 of them, blank ones left
+  // out) and the line that the cursor is on (a prompt), four times a second at most; a line
+  // being typed is left to the screen reader's own echo. The screen-reader mode of xterm.js
+  // (the checkbox), which reads the rows themselves and also what is printed, takes over when
+  // it is on.
+  const speech = byId('speech');
+  function speakFor(session) {
+    let feeds = 0;  // the line feeds so far
+    let feedsSaid = 0;
+    let typed = false;
+    let cursorSaid = '';
+    let timer = null;
+    session.term.onLineFeed(() => ++feeds);
+    session.term.onData(() => {
+      typed = true;
+    });
+    session.term.onWriteParsed(() => {
+      if (timer === null) timer = setTimeout(speak, 250);
+    });
+    function speak() {
+      timer = null;
+      const fresh = feeds - feedsSaid;
+      const spoken = typed && fresh === 0;
+      feedsSaid = feeds;
+      typed = false;
+      if (session !== current || screenReader.checked || spoken) return;
+      const buffer = session.term.buffer.active;
+      // Rows wrapped at the terminal's width make one line.
+      const lineEndingAt = (row) => {
+        let text = '';
+        let y = row;
+        for (; y >= 0; --y) {
+          const line = buffer.getLine(y);
+          if (!line) break;
+          text = line.translateToString(true) + text;
+          if (!line.isWrapped) break;
+        }
+        return [text, y - 1];
+      };
+      const cursorRow = buffer.baseY + buffer.cursorY;
+      let [cursorText, row] = lineEndingAt(cursorRow);
+      const lines = [];
+      for (let count = Math.min(fresh, 10); count > 0 && row >= 0; --count) {
+        const [text, above] = lineEndingAt(row);
+        lines.unshift(text);
+        row = above;
+      }
+      cursorText = cursorText.trimEnd();
+      if (cursorText !== '' && (fresh > 0 || cursorText !== cursorSaid)) lines.push(cursorText);
+      cursorSaid = cursorText;
+      const said = lines.map((line) => line.trim()).filter((line) => line !== '');
+      if (said.length === 0) return;
+      const item = document.createElement('p');
+      item.textContent = said.join('\n');
+      speech.appendChild(item);
+      while (speech.childElementCount > 20) speech.firstElementChild.remove();
+    }
+  }
+
+  // xterm.js's screen-reader mode keeps the terminal's rows as a list that a screen reader
+  // reads, each blank row as a blank item: those are hidden from it, as they are drawn.
+  function quietBlankRows(session) {
+    const tree = session.panel.querySelector('.xterm-accessibility-tree');
+    if (tree === session.readTree) return;
+    if (session.readObserver) session.readObserver.disconnect();
+    session.readTree = tree;
+    session.readObserver = null;
+    if (!tree) return;
+    const mark = () => {
+      for (const row of tree.children) {
+        const blank = row.textContent.trim() === '';
+        if (blank !== row.hasAttribute('aria-hidden')) {
+          if (blank) row.setAttribute('aria-hidden', 'true');
+          else row.removeAttribute('aria-hidden');
+        }
+      }
+    };
+    session.readObserver = new MutationObserver(mark);
+    session.readObserver.observe(tree, { childList: true, subtree: true, characterData: true });
+    mark();
   }
 
   // ---- The terminal's size ----------------------------------------------------------------
@@ -817,18 +1063,32 @@
     session.term.focus();
   }
 
+  // Sizes as a person reads them: bytes, and beyond a megabyte the megabytes too.
   function formatSize(bytes) {
-    return bytes + ' bájt';
+    const megabytes = bytes >= 1000000
+      ? ' (' + (bytes / 1048576).toLocaleString('hu-HU', { maximumFractionDigits: 1 }) + ' MB)' : '';
+    return bytes.toLocaleString('hu-HU') + ' bájt' + megabytes;
   }
 
+  // The file list, drawn again once for every round of changes.
+  let filesScheduled = false;
   function showFiles() {
+    if (filesScheduled) return;
+    filesScheduled = true;
+    queueMicrotask(() => {
+      filesScheduled = false;
+      drawFiles();
+    });
+  }
+
+  function drawFiles() {
     fileList.textContent = '';
-    const names = Array.from(folder.files.keys()).sort((a, b) => a.localeCompare(b, 'hu'));
+    const names = folder.names();
     for (const name of names) {
       const item = document.createElement('li');
       const label = document.createElement('span');
       label.className = 'file-name';
-      label.textContent = name + ' (' + formatSize(folder.files.get(name).length) + ')';
+      label.textContent = name + ' (' + formatSize(folder.size(name)) + ')';
       item.appendChild(label);
       for (const [text, action] of [['Megnyitás', openFile], ['Letöltés', downloadFile],
         ['Törlés', deleteFile]]) {
@@ -848,13 +1108,27 @@
     }
   }
 
-  // Asks before a file of the same name is replaced by other bytes.
-  function mayReplace(name, data) {
-    const old = folder.files.get(name);
-    if (old === undefined || (old.length === data.length && old.every((byte, i) => byte === data[i]))) {
-      return true;
+  // Whether two Blobs hold the same bytes, compared a megabyte at a time.
+  async function sameBytes(a, b) {
+    if (a.size !== b.size) return false;
+    const step = 1048576;
+    for (let at = 0; at < a.size; at += step) {
+      const [x, y] = await Promise.all([a.slice(at, at + step).arrayBuffer(),
+        b.slice(at, at + step).arrayBuffer()]);
+      const left = new Uint8Array(x);
+      const right = new Uint8Array(y);
+      for (let i = 0; i < left.length; ++i) if (left[i] !== right[i]) return false;
     }
-    return window.confirm('Már van „' + name + '” nevű fájl a mappában. Lecseréli?');
+    return true;
+  }
+
+  // Asks before a file of the same name is replaced by other bytes (a Blob): at once where the
+  // sizes differ, after a look at the bytes where they do not.
+  function mayReplace(name, blob) {
+    const ask = () => window.confirm('Már van „' + name + '” nevű fájl a mappában. Lecseréli?');
+    if (!folder.has(name)) return true;
+    if (folder.size(name) !== blob.size) return ask();
+    return folder.blob(name).then(async (old) => (old && await sameBytes(old, blob)) || ask());
   }
 
   // What to say of a name at the "Fajlnev:" prompt.
@@ -864,75 +1138,187 @@
       : ' A „Fajlnev:” kérdésre a nevét kell beírni.';
   }
 
+  // What the storage's refusal means for the user.
+  function refusal(error) {
+    return error && error.name === 'QuotaExceededError'
+      ? 'a böngésző tárhelyén nincs elég hely' : 'a böngésző nem tudta tárolni (' +
+        (error ? error.message : 'ismeretlen hiba') + ')';
+  }
+
+  // Beyond this size a file is added only if the user says so: the storage keeps a copy of it,
+  // and the programs read it whole.
+  const largeFile = 100 * 1048576;
+
   async function addFiles(files) {
     const added = [];
+    const refused = [];
     for (const file of files) {
       // Names may arrive decomposed (Apple devices send accents as code points of their own);
       // the composed form is what a keyboard types.
       const name = file.name.normalize('NFC');
-      const data = new Uint8Array(await file.arrayBuffer());
-      if (!mayReplace(name, data)) continue;
-      await folder.put(name, data);
-      added.push(name);
+      if (file.size > largeFile && !window.confirm('A(z) „' + name + '” fájl nagy: ' +
+        formatSize(file.size) + '. A böngésző tárhelyén ennyi helyet foglal, és a programok ' +
+        'sokáig olvassák. Hozzáadja a mappához?')) continue;
+      if (!(await mayReplace(name, file))) continue;
+      if (!(await folder.room(file.size))) {
+        refused.push(name + ' (' + formatSize(file.size) + '): a böngésző tárhelyén nincs elég hely');
+        continue;
+      }
+      try {
+        if (file.size > 10000000) say(name + ' (' + formatSize(file.size) + '): a mappába kerül…');
+        await folder.put(name, file);
+        added.push(name);
+      } catch (error) {
+        refused.push(name + ' (' + formatSize(file.size) + '): ' + refusal(error));
+      }
+    }
+    if (refused.length > 0) {
+      say('Nem került a mappába: ' + refused.join('; ') + '. Töröljön fájlokat a mappából, ' +
+        'vagy válasszon kisebbet.');
+      return;
     }
     if (added.length === 0) return;
     say(added.join(', ') + ': a programok mappájába került.' +
       howToType(added.find((name) => /\s/.test(name)) || added[0]));
   }
 
-  // The editor: a name and a text area, for a new file or one of the folder's.
+  // The editor: a name and a text area, for a new file or one of the folder's. A file larger
+  // than `editLimit` is shown by its size and first lines alone: every key pressed in a text
+  // area lays its whole text out again, which took a quarter of a second at 64 KiB of data
+  // lines on a busy machine, and seconds at a megabyte.
+  const editLimit = 65536;
   const editor = byId('editor');
   const editorName = byId('editor-name');
   const editorText = byId('editor-text');
+  const editorBig = byId('editor-big');
+  const editorSave = byId('editor-save');
+  const editorStatus = byId('editor-status');
+  const editorBack = byId('editor-back');
   let editing = null;  // the name of the file opened, null for a new one
+  let editingStamp = null;  // the stamp of the file as it was opened or last saved here
+  let saving = false;
 
-  function openEditor(name, text, opened) {
+  function openEditor(name, text, opened, big = null) {
     editing = opened;
+    editingStamp = opened === null ? null : folder.stamp(opened);
     editorName.value = name;
-    editorText.value = text;
+    editorText.value = big ? '' : text;
+    editorText.hidden = big !== null;
+    byId('editor-text-label').hidden = big !== null;
+    editorSave.hidden = big !== null;
+    editorBig.hidden = big === null;
+    if (big) editorBig.replaceChildren(...big);
+    editorStatus.textContent = '';
+    editorBack.hidden = true;
     editor.hidden = false;
     editor.scrollIntoView({ block: 'nearest' });
-    (name ? editorText : editorName).focus();
+    (big ? editorName : name ? editorText : editorName).focus();
   }
 
-  function openFile(name) {
-    openEditor(name, new TextDecoder().decode(folder.files.get(name)), name);
+  async function openFile(name) {
+    const blob = await folder.blob(name);
+    if (!blob) {
+      say(name + ': nincs már a mappában.');
+      return;
+    }
+    const size = blob.size;
+    if (size <= editLimit) {
+      openEditor(name, new TextDecoder().decode(await blob.arrayBuffer()), name);
+      return;
+    }
+    // The first lines of the file: what the first 4 KiB hold, 20 lines at most.
+    const start = new TextDecoder().decode(await blob.slice(0, 4096).arrayBuffer());
+    const lines = start.split('\n').slice(0, 20);
+    if (lines.length > 1) lines.pop();  // the last may be cut short
+    const about = document.createElement('p');
+    about.textContent = 'Ez a fájl ' + formatSize(size) + ': túl nagy ahhoz, hogy itt ' +
+      'szerkeszthető legyen (itt legfeljebb ' + formatSize(editLimit) + ' szerkeszthető). ' +
+      'A programok futtathatják, és a Letöltés gombbal letölthető. Az első sorai:';
+    const first = document.createElement('pre');
+    first.textContent = lines.join('\n');
+    openEditor(name, '', name, [about, first]);
   }
 
-  function downloadFile(name) {
-    download(name, folder.files.get(name));
+  async function downloadFile(name) {
+    const blob = await folder.blob(name);
+    if (!blob) {
+      say(name + ': nincs már a mappában.');
+      return;
+    }
+    download(name, blob);
     say(name + ': letöltve.');
   }
 
   async function deleteFile(name) {
     if (!window.confirm('Törli a(z) „' + name + '” fájlt a mappából?')) return;
-    await folder.remove(name);
+    try {
+      await folder.remove(name);
+    } catch (error) {
+      say(name + ': nem sikerült törölni, ' + refusal(error) + '.');
+      return;
+    }
     if (editing === name) editing = null;
     say(name + ': törölve a mappából.');
     byId('new-file').focus();
+  }
+
+  // Tells beside the editor what became of the save, with the way back to the program.
+  function editorSays(text, saved) {
+    editorStatus.textContent = text;
+    editorBack.hidden = !saved;
+    say(text);
+    (saved ? editorBack : editorStatus).scrollIntoView({ block: 'nearest' });
   }
 
   editor.addEventListener('submit', async (event) => {
     event.preventDefault();
     const name = editorName.value.trim().normalize('NFC');
     if (name === '' || name === '.' || name === '..' || /[/\0]/.test(name)) {
-      say('A fájlnév nem lehet üres, és nem lehet benne „/” jel.');
+      editorSays('A fájlnév nem lehet üres, és nem lehet benne „/” jel.', false);
       editorName.focus();
       return;
     }
+    if (editorSave.hidden) return;  // a file too big to edit here
     const data = encoder.encode(editorText.value);
-    if (name !== editing && !mayReplace(name, data)) return;
+    if (name !== editing) {
+      if (!(await mayReplace(name, new Blob([data])))) return;
+    } else {
+      // What another tab has saved meanwhile is in the storage, perhaps not yet heard of here.
+      await folder.refresh(name);
+      const gone = !folder.has(name);
+      if (folder.stamp(name) !== editingStamp && !window.confirm('A(z) „' + name + '” fájlt a ' +
+        'megnyitása óta ' + (gone ? 'törölték' : 'megváltoztatták') + ' (például egy másik ' +
+        'lapon). Elmenti helyette azt, ami itt a szerkesztőben van?')) {
+        editorSays(name + ': nincs mentve; a szerkesztőben megmaradt a szöveg. A másik ' +
+          'változatot a Megnyitás gomb mutatja meg.', false);
+        return;
+      }
+    }
     // The editor holds this file from now on, before the storage has taken it: "Új fájl"
     // pressed meanwhile starts a new one.
     editing = name;
-    await folder.put(name, data);
-    say(name + ': elmentve a programok mappájába (' + formatSize(data.length) + ').' +
-      howToType(name));
+    saving = true;
+    try {
+      await folder.put(name, data);
+    } catch (error) {
+      editorSays(name + ': nincs mentve, ' + refusal(error) + '; a szerkesztőben megmaradt ' +
+        'a szöveg.', false);
+      return;
+    } finally {
+      saving = false;
+    }
+    if (editing === name) editingStamp = folder.stamp(name);
+    editorSays(name + ': elmentve a programok mappájába (' + formatSize(data.length) + ').' +
+      howToType(name), true);
   });
   byId('editor-close').addEventListener('click', () => {
     editor.hidden = true;
     editing = null;
     byId('new-file').focus();
+  });
+  editorBack.addEventListener('click', () => {
+    current.term.focus();
+    keepInView(current);
   });
   byId('new-file').addEventListener('click', () => openEditor('', '', null));
   for (const button of document.querySelectorAll('[data-example]')) {
@@ -943,13 +1329,35 @@
   }
   byId('restore-examples').addEventListener('click', async () => {
     const examples = Object.entries(window.exampleFiles || {});
-    const changed = examples.filter(([name, text]) => folder.files.has(name) &&
-      new TextDecoder().decode(folder.files.get(name)) !== text);
+    const changed = [];
+    for (const [name, text] of examples) {
+      if (!folder.has(name)) continue;
+      const data = folder.size(name) === encoder.encode(text).length ? await folder.read(name) : null;
+      if (!data || new TextDecoder().decode(data) !== text) changed.push(name);
+    }
     if (changed.length > 0 && !window.confirm('A megváltoztatott példafájlok (' +
-      changed.map(([name]) => name).join(', ') + ') is az eredeti tartalmukat kapják vissza. ' +
-      'Folytatja?')) return;
-    await folder.putExamples();
+      changed.join(', ') + ') is az eredeti tartalmukat kapják vissza. Folytatja?')) return;
+    try {
+      await folder.putExamples();
+    } catch (error) {
+      say('A példafájlok nem kerültek vissza: ' + refusal(error) + '.');
+      return;
+    }
     say('A példafájlok visszakerültek a mappába: ' + examples.map(([name]) => name).join(', ') + '.');
+  });
+
+  // A change of the folder, made here or in another tab: the list shows it (a program finds the
+  // file as it is when it opens it), and the editor tells when the file it holds has changed
+  // under it.
+  folder.addEventListener('change', (event) => {
+    showFiles();
+    const name = event.detail;
+    if (name === null) return;
+    if (name === editing && !saving && !editor.hidden && folder.stamp(name) !== editingStamp) {
+      editorSays(folder.has(name)
+        ? name + ': ezt a fájlt közben megváltoztatták (például egy másik lapon).'
+        : name + ': ezt a fájlt közben törölték (például egy másik lapon).', false);
+    }
   });
 
   // The run kept: the whole transcript of the program shown, also what scrolled out.
@@ -966,6 +1374,7 @@
     download(name, current.transcript.blob());
     say(programs[current.program] + ': a futás szövege letöltve (' + name + ', ' +
       formatSize(current.transcript.size) + ').');
+    current.term.focus();
   });
   byId('copy-run').addEventListener('click', async () => {
     const session = current;
@@ -973,9 +1382,11 @@
     if (size > clipboardLimit) {
       say(programs[session.program] + ': a futás szövege (' + formatSize(size) + ') túl hosszú ' +
         'a vágólaphoz, nem másoltam; a Mentés gomb letölti az egészet.');
+      session.term.focus();
       return;
     }
     const copied = await copyBlob(session.transcript.blob());
+    session.term.focus();
     say(programs[session.program] + (copied ? ': a futás szövege a vágólapra került.'
       : ': a böngésző nem engedte a másolást; a Mentés gomb letölti a szöveget.'));
   });
@@ -1000,10 +1411,17 @@
       chooser.value = '';
     });
   });
-  screenReader.addEventListener('change', () => {
+  // The screen-reader mode is on unless it has been turned off here; the choice is kept.
+  function readScreen(on) {
+    screenReader.checked = on;
     for (const session of sessions.values()) {
-      session.term.options.screenReaderMode = screenReader.checked;
+      session.term.options.screenReaderMode = on;
+      quietBlankRows(session);
     }
+  }
+  screenReader.addEventListener('change', () => {
+    readScreen(screenReader.checked);
+    folder.keep('screenReader', screenReader.checked);
   });
 
   // Dropping files anywhere on the page.
@@ -1036,10 +1454,15 @@
   // The program shown first is read from disk while its terminal is being made.
   const opening = location.hash.slice(1);
   loadScript((opening in programs ? opening : firstProgram) + '.js').catch(() => {});
-  folder.ready = folder.open().then(() => showStorage(folder.kept
-    ? 'A mappát a böngésző megőrzi ezen az eszközön, az oldal újratöltése és bezárása után is.'
-    : 'Ez a böngésző itt nem engedi megőrizni a mappát: ami ide kerül, az oldal bezárásakor ' +
-      'elvész. A fontos fájlokat töltse le.'));
+  folder.ready = folder.open().then(async () => {
+    const reading = await folder.setting('screenReader');
+    if (typeof reading === 'boolean' && reading !== screenReader.checked) readScreen(reading);
+    showStorage(folder.kept
+      ? 'A mappát a böngésző megőrzi ezen az eszközön, az oldal újratöltése és bezárása után is.'
+      : 'Ez a böngésző itt nem engedi megőrizni a mappát: ami ide kerül, az oldal bezárásakor ' +
+        'elvész. A fontos fájlokat töltse le.');
+  });
+  byId('host-note').hidden = webAssemblyAllowed;
   show(opening);
 
   // The one hook for the browser tests and the page's benchmark, which cannot see a program's

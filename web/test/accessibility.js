@@ -28,12 +28,16 @@ const viewports = {
 };
 // The states of the page that axe examines, each brought about on a freshly opened page whose
 // program waits for its first answer. One more state is one more line.
+// The screen-reader mode is remembered from page to page: each state sets it as it needs it.
+async function screenReaderMode(page, on) {
+  // The choice kept arrives once the page has read its storage.
+  await page.waitForFunction(() => document.getElementById('storage-note').textContent !== '');
+  if (await page.$eval('#screen-reader', (box) => box.checked) !== on) await page.click('#screen-reader');
+  await page.waitForSelector('.console:not([hidden]) .xterm-accessibility-tree', { hidden: !on });
+}
 const states = {
-  'terminal': async () => {},
-  'screen reader': async (page) => {
-    await page.click('#screen-reader');
-    await page.waitForSelector('.console:not([hidden]) .xterm-accessibility-tree');
-  },
+  'terminal': (page) => screenReaderMode(page, false),
+  'screen reader': (page) => screenReaderMode(page, true),
   'editor': async (page) => {
     await page.click('#new-file');
     await page.waitForSelector('#editor:not([hidden])');

@@ -769,6 +769,9 @@ async function runLesson(browser, base, origin, touch, downloads, offline = fals
     await filesArrived(page, ['complex-array.txt']);
     // The file opened, changed and saved.
     await hands.press(`button[aria-label="Megnyitás: ${name}"]`);
+    // The editor shows the file once it has been read from the storage.
+    await page.waitForFunction(() => document.getElementById('editor-text').value !== '', patience)
+      .catch(() => {});
     if (await page.$eval('#editor-name', (input) => input.value) !== name) fail('the file opened under another name');
     if (touch) await page.tap('#editor-text');
     else await page.focus('#editor-text');
