@@ -188,12 +188,13 @@ async function runBigFiles(browser, base, origin, scratch) {
     if (missing !== null) fail('the big file did not run', '  ' + missing.slice(-300));
   });
 
-  // The page's memory does not grow with the folder: a page opened with a 40 MB file in it.
+  // The page's memory does not grow with the folder: a page opened with a 40 MB file in it, on a
+  // program that reads data files.
   const large = path.join(scratch, 'negyven.txt');
   fs.writeFileSync(large, Buffer.alloc(40 * 1048576, '-1.5\n'));
-  await check(browser, base + '#prime-test', `the page's memory with a 40 MB file in the folder (${origin})`,
+  await check(browser, base + '#frost-days', `the page's memory with a 40 MB file in the folder (${origin})`,
     async (page, answers) => {
-      await waitUntilWaiting(page, 'prime-test', 1);
+      await waitUntilWaiting(page, 'frost-days', 1);
       await folderRead(page);
       const without = await memoryOf(page);
       await choose(page, large);
@@ -201,8 +202,8 @@ async function runBigFiles(browser, base, origin, scratch) {
       const other = await page.browser().newPage();
       watch(other, 'the page opened again');
       try {
-        await other.goto(base + '#prime-test');
-        await waitUntilWaiting(other, 'prime-test', 1);
+        await other.goto(base + '#frost-days');
+        await waitUntilWaiting(other, 'frost-days', 1);
         await folderRead(other);
         await untilListed(other, 'negyven.txt');
         const withFile = await memoryOf(other);
