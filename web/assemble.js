@@ -19,7 +19,9 @@ function copy(from, name) {
   fs.copyFileSync(from, path.join(site, name));
 }
 copy(path.join(__dirname, 'index.html'), 'index.html');
-copy(path.join(__dirname, 'page.js'), 'page.js');
+for (const name of ['folder.js', 'session.js', 'terminal-size.js', 'screen-reader.js', 'page.js']) {
+  copy(path.join(__dirname, name), name);
+}
 copy(path.join(__dirname, 'page.css'), 'page.css');
 copy(path.join(__dirname, 'register.js'), 'register.js');
 copy(path.join(__dirname, 'manifest.json'), 'manifest.json');
