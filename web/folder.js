@@ -1,19 +1,20 @@
-// The folder of data files that the four programs share, kept by the browser (IndexedDB); the
-// page learns of its changes by its events. Loaded before the page's other scripts, with which
-// it shares one scope (web/README.md).
+// The folder of data files that the four programs share: one for the page, as a console's
+// current folder is, kept in IndexedDB so that it outlives a reload and a closed tab. The page
+// holds only its index, each file's name, size and stamp (a mark that every save changes); the
+// bytes stay in the browser's storage, as Blobs, which the browser may keep on disk, until a
+// program opens the file or the editor shows it (read()). Where the browser refuses the
+// storage, the folder is this page's alone, its Blobs in memory.
+//
+// The folder tells what happens to it by events, which the page's wiring (page.js) listens to:
+//   'change'   a file has changed, here or in another tab (detail: its name), or the folder has
+//              been read (detail: null). Every change is stored first and then told to this page
+//              and, through a BroadcastChannel, to every other tab, which reads that file's
+//              index entry anew.
+//   'blocked'  an older version of the page, open in another tab, keeps the storage from this one.
+//   'taken'    a newer version of the page, opened in another tab, has taken the storage over.
 'use strict';
 /* exported folder */
-/* global encoder, showStorage */
 
-// ---- The folder -------------------------------------------------------------------------
-// One folder for the page, shared by the four programs, as a console's current folder is,
-// kept in IndexedDB so that it outlives a reload and a closed tab. The page holds only its
-// index, each file's name, size and stamp (a mark that every save changes); the bytes stay in
-// the browser's storage, as Blobs, which the browser may keep on disk, until a program opens
-// the file or the editor shows it (read()). Every change is stored first and then told, by a
-// 'change' event whose detail is the file's name, to this page and, through a
-// BroadcastChannel, to every other tab of the page, which reads that file's index entry anew.
-// Where the browser refuses the storage, the folder is this page's alone, its Blobs in memory.
 class Folder extends EventTarget {
   constructor() {
     super();
@@ -51,14 +52,13 @@ class Folder extends EventTarget {
         };
         request.onsuccess = () => resolve(request.result);
         request.onerror = () => reject(request.error);
-        request.onblocked = () => showStorage('Az oldal egy régebbi változata is nyitva van ' +
-          'egy másik lapon: zárja be azt, hogy ez a lap elérje a mappát.');
+        request.onblocked = () => this.dispatchEvent(new Event('blocked'));
       });
       // A newer page in another tab takes the storage over; this one then says so.
       this.database.onversionchange = () => {
         this.database.close();
         this.database = null;
-        showStorage('Az oldal újabb változata nyílt meg egy másik lapon: töltse újra ezt a lapot.');
+        this.dispatchEvent(new Event('taken'));
       };
       const [names, entries, placed] = await this.transaction('readonly', (stores) => [
         stores.index.getAllKeys(), stores.index.getAll(), stores.settings.get('examples')]);
@@ -162,7 +162,7 @@ class Folder extends EventTarget {
 
   async putExamples() {
     await this.putAll(Object.entries(window.exampleFiles || {})
-      .map(([name, text]) => [name, encoder.encode(text)]));
+      .map(([name, text]) => [name, new TextEncoder().encode(text)]));
   }
 
   // A setting kept with the folder: undefined when it has never been set (or is not kept).

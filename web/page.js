@@ -5,7 +5,7 @@
 // Enter or Ctrl+D is pressed, its opens for the folder's files, and a stop ends the worker.
 // web/README.md describes the parts and how they meet.
 'use strict';
-/* exported terminals, screenReader, sessions, current, say, showStorage */
+/* exported terminals, screenReader, sessions, current, say */
 /* global folder, programs, firstProgram, encoder, webAssemblyAllowed, loadScript, Session, fit,
    keepInView, refit, quietBlankRows */
 
@@ -70,9 +70,15 @@ async function copyText(text) {
   }
 }
 
+// What the browser does with the folder: kept or not, and another version of the page in
+// another tab that holds its storage.
 function showStorage(text) {
   byId('storage-note').textContent = text;
 }
+folder.addEventListener('blocked', () => showStorage('Az oldal egy régebbi változata is nyitva ' +
+  'van egy másik lapon: zárja be azt, hogy ez a lap elérje a mappát.'));
+folder.addEventListener('taken', () => showStorage('Az oldal újabb változata nyílt meg egy ' +
+  'másik lapon: töltse újra ezt a lapot.'));
 
 // ---- The page around the terminals ------------------------------------------------------
 function show(program) {
