@@ -5,9 +5,9 @@
 // Enter or Ctrl+D is pressed, its opens for the folder's files, and a stop ends the worker.
 // web/README.md describes the parts and how they meet.
 'use strict';
-/* exported terminals, screenReader, sessions, current, say */
+/* exported terminals, screenReader, sessions, current */
 /* global folder, programs, firstProgram, encoder, webAssemblyAllowed, loadScript, Session, fit,
-   keepInView, refit, quietBlankRows */
+   keepInView, refit, quietBlankRows, speakFor */
 
 const byId = (id) => document.getElementById(id);
 const terminals = byId('terminals');
@@ -101,8 +101,15 @@ function show(program) {
   let session = sessions.get(program);
   if (!session) {
     fit();
-    session = new Session(program);
+    session = new Session(program, terminals, screenReader.checked);
     sessions.set(program, session);
+    quietBlankRows(session);
+    speakFor(session);
+    // The status line tells the state of the program shown.
+    const shown = session;
+    shown.addEventListener('state', () => {
+      if (shown === current) say(shown.status);
+    });
     current = session;
     session.start();
   } else {

@@ -2,8 +2,7 @@
 // as a Web Worker made from the program's script. web/README.md describes how the parts meet.
 'use strict';
 /* exported programs, firstProgram, encoder, webAssemblyAllowed, loadScript, Session */
-/* global folder, layout, font, screenReader, terminals, current, say, keepInView, quietBlankRows,
-   speakFor */
+/* global folder, layout, font, keepInView */
 
 const programs = {
   'complex-array': 'Komplex számok tömbje',
@@ -183,15 +182,16 @@ class Transcript {
 //
 // Lines typed at the terminal queue up (typed ahead) until the program reads them; null in the
 // queue is an end of input (Ctrl+D at the start of a line). take() splits them into reads.
-class Session {
-  constructor(program) {
+//
+// A session tells by a 'state' event that its state (and its status, the line that tells it)
+// has changed. Its terminal is made in a panel of its own, put into `container`.
+class Session extends EventTarget {
+  constructor(program, container, screenReaderMode) {
+    super();
     this.program = program;
     this.state = 'starting';
-    this.token = null;  // the running instance's; null once it has ended
-    this.worker = null;
     this.status = '';
-    this.queue = [];
-    this.waiter = null;
+    this.leave();  // the fields of a run: none yet
     this.lastByte = newline;  // the last byte on its way to the terminal
     this.lastShown = newline;  // the last byte given to the terminal
     this.waits = 0;  // how many times the program has waited for input
@@ -206,7 +206,7 @@ class Session {
     this.panel = document.createElement('div');
     this.panel.className = 'console';
     this.panel.id = 'terminal-' + program;
-    terminals.appendChild(this.panel);
+    container.appendChild(this.panel);
 
     this.term = new Terminal({
       cols: layout.cols,
@@ -215,7 +215,7 @@ class Session {
       cursorBlink: true,
       fontFamily: font.family,
       fontSize: font.size,
-      screenReaderMode: screenReader.checked,
+      screenReaderMode,
     });
     const { master, slave } = openpty();
     this.term.loadAddon(master);
@@ -227,8 +227,6 @@ class Session {
       ['spellcheck', 'false'], ['enterkeyhint', 'enter']]) {
       this.term.textarea.setAttribute(name, value);
     }
-    quietBlankRows(this);
-    speakFor(this);
     this.term.attachCustomKeyEventHandler((event) => this.key(event));
     // A tap brings up a phone's keyboard, and the terminal into view.
     this.panel.addEventListener('click', () => {
@@ -244,7 +242,7 @@ class Session {
     // shows.
     slave.onSignal((signal) => {
       if (signal === 'SIGINT' && this.token !== null) {
-        this.end();
+        this.dropUnseen();
         this.show(encoder.encode('^C'));
         this.advance(this.token, 'exit', 130);
       }
@@ -290,7 +288,7 @@ class Session {
         break;
       case 'forbidden':
         // The host's policy refuses WebAssembly: the program never starts (#host-note).
-        this.token = null;
+        this.leave();
         this.show(encoder.encode('[A program ezen a webhelyen nem indítható: a webhely ' +
           'nem engedi a futtatását.]\n'));
         this.enter('forbidden', programs[this.program] + ': ez a webhely nem engedi ' +
@@ -308,25 +306,30 @@ class Session {
   enter(state, text) {
     this.state = state;
     this.status = text;
-    if (this === current) say(text);
+    this.dispatchEvent(new Event('state'));
   }
 
-  // Ends the running instance's worker; what it wrote and the terminal has not taken is
-  // dropped.
-  end() {
+  // The one place where a run's fields are set: the running instance is left, its worker
+  // ended, and what was typed for it and not yet read goes with it. Its events are dropped
+  // from now on (their token is not the session's).
+  leave() {
     if (this.worker) this.worker.terminate();
+    this.token = null;  // the running instance's; null when none runs
     this.worker = null;
+    this.queue = [];  // the lines typed and not yet read
+    this.waiter = null;  // what wakes the read that waits for a line
+  }
+
+  // Drops what the running instance wrote and the terminal has not taken, as a process that is
+  // stopped takes its unwritten output with it.
+  dropUnseen() {
     this.output = [];
     this.outputSize = 0;
     this.lastByte = this.lastShown;
   }
 
   finish(state, notice, text) {
-    this.token = null;
-    if (this.worker) this.worker.terminate();
-    this.worker = null;
-    this.waiter = null;
-    this.queue = [];
+    this.leave();
     // What is typed now is not echoed: Enter starts the program again.
     const quiet = this.defaultTermios.clone();
     this.slave.ioctl('TCSETS', { ...quiet, lflag: quiet.lflag & ~0x8 /* ECHO */ });
@@ -386,17 +389,23 @@ class Session {
     for (let budget = 16 << 20; index > 0; --index) {
       if (budget <= 0) return true;
       const skipped = this.output.shift();
-      this.transcript.add(skipped);
+      this.record(skipped);
       this.outputSize -= skipped.length;
-      if (skipped.length > 0) this.lastShown = skipped[skipped.length - 1];
       budget -= skipped.length;
     }
     const bytes = this.output[0];
-    this.transcript.add(bytes.subarray(0, at));
+    this.record(bytes.subarray(0, at));  // up to a line feed
     this.output[0] = bytes.subarray(at);
     this.outputSize -= at;
-    this.lastShown = newline;
     return false;
+  }
+
+  // The one place where bytes enter the transcript: those that the terminal has been given or
+  // that scrolled past it unseen, and the lines typed, which it has echoed.
+  record(bytes) {
+    if (bytes.length === 0) return;
+    this.transcript.add(bytes);
+    this.lastShown = bytes[bytes.length - 1];
   }
 
   schedulePump() {
@@ -435,8 +444,7 @@ class Session {
       const bytes = head.subarray(0, piece);
       this.outputSize -= bytes.length;
       if (bytes.length === 0) continue;
-      this.transcript.add(bytes);
-      this.lastShown = bytes[bytes.length - 1];
+      this.record(bytes);
       // The array that the line discipline takes, made by a plain loop: Array.from() took
       // longer than all the rest of the page's work on the output.
       const array = new Array(bytes.length);
@@ -462,8 +470,8 @@ class Session {
     }
     // The line is on the screen already, echoed as it was typed.
     if (bytes !== null && bytes.length > 0) {
-      this.transcript.add(bytes);
-      this.lastByte = this.lastShown = bytes[bytes.length - 1];
+      this.record(bytes);
+      this.lastByte = this.lastShown;
     }
     this.queue.push(bytes);
     if (this.waiter) {
@@ -568,11 +576,12 @@ class Session {
 
   async start() {
     const token = {};
-    if (this.token !== null) this.end();
-    if (this.token !== null && this.lastByte !== newline) this.show(encoder.encode('\n'));
+    if (this.token !== null) {
+      this.dropUnseen();
+      if (this.lastByte !== newline) this.show(encoder.encode('\n'));
+    }
+    this.leave();
     this.token = token;
-    this.queue = [];
-    this.waiter = null;
     this.slave.ioctl('TCSETS', this.defaultTermios);
     this.advance(token, 'start');
     if (!webAssemblyAllowed) return this.advance(token, 'forbidden');
