@@ -525,23 +525,3 @@ folder.ready = folder.open().then(async () => {
 });
 byId('host-note').hidden = webAssemblyAllowed;
 show(opening);
-
-// The one hook for the browser tests and the page's benchmark, which cannot see a program's
-// state or the terminal's whole text on the screen.
-window.exercisePage = {
-  text: (program) => sessions.get(program)?.text() ?? '',
-  state: (program) => sessions.get(program)?.state ?? 'none',
-  waits: (program) => sessions.get(program)?.waits ?? 0,
-  // What is on its way to the terminal: pieces waiting, and whether one is in flight.
-  pending: (program) => {
-    const session = sessions.get(program);
-    return session ? [session.output.length, session.awaitingTerminal, session.pumpScheduled] : [];
-  },
-  lastLine: (program) => {
-    const session = sessions.get(program);
-    if (!session) return '';
-    const buffer = session.term.buffer.active;
-    const line = buffer.getLine(buffer.baseY + buffer.cursorY);
-    return line ? line.translateToString(true).replace(/ +$/, '') : '';
-  },
-};

@@ -603,22 +603,4 @@ class Session extends EventTarget {
       this.advance(token, 'fail', error);
     }
   }
-
-  // The terminal's text, line by line, rows wrapped at the terminal's width joined, without
-  // the blanks at the ends of the lines.
-  text() {
-    const buffer = this.term.buffer.active;
-    const rows = [];
-    for (let y = 0; y < buffer.length; ++y) {
-      const line = buffer.getLine(y);
-      const next = buffer.getLine(y + 1);
-      const row = line.translateToString(!(next && next.isWrapped));
-      if (line.isWrapped && rows.length > 0) rows[rows.length - 1] += row;
-      else rows.push(row);
-    }
-    // A blank that Backspace left behind is no text.
-    for (let i = 0; i < rows.length; ++i) rows[i] = rows[i].replace(/ +$/, '');
-    while (rows.length > 0 && rows[rows.length - 1] === '') rows.pop();
-    return rows.join('\n');
-  }
 }

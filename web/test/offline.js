@@ -24,19 +24,19 @@ const patience = { timeout: 30000, polling: 50 };
 // console: a resource that cannot be loaded offline is one.
 
 async function waitUntilWaiting(page, program, count) {
-  await page.waitForFunction((name, n) => window.exercisePage.waits(name) >= n &&
-    window.exercisePage.state(name) === 'reading', patience, program, count);
+  await page.waitForFunction((name, n) => window.pageState.waits(name) >= n &&
+    window.pageState.state(name) === 'reading', patience, program, count);
 }
 
 // Types the lines of a run, each once the program waits for it, and waits for its end.
 async function run(page, program, lines, ending) {
-  const first = await page.evaluate((name) => window.exercisePage.waits(name), program);
+  const first = await page.evaluate((name) => window.pageState.waits(name), program);
   for (const [index, line] of lines.entries()) {
     await waitUntilWaiting(page, program, first + index);
     await page.keyboard.type(line);
     await page.keyboard.press('Enter');
   }
-  await page.waitForFunction((name, end) => window.exercisePage.text(name).endsWith(end),
+  await page.waitForFunction((name, end) => window.pageState.text(name).endsWith(end),
     patience, program, ending);
 }
 
