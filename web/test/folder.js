@@ -363,7 +363,8 @@ async function runTabs(browser, base, origin) {
     await b.waitForFunction(() => document.getElementById('editor-text').value !== '');
     await a.bringToFront();
     await a.click(`button[aria-label="Megnyitás: ${name}"]`);
-    await a.waitForFunction(() => document.getElementById('editor-text').value !== '');
+    // A's editor holds the file already, as saved there: opened again, it says nothing of the save.
+    await a.waitForFunction(() => document.getElementById('editor-status').textContent === '');
     await a.$eval('#editor-text', (area) => {
       area.value = '1\n-4\n';
     });
