@@ -203,7 +203,7 @@ async function pageMemory(cdp, page) {
   const resident = (pid) => {
     try {
       return Number(/VmRSS:\s+(\d+)/.exec(fs.readFileSync(`/proc/${pid}/status`, 'utf8'))[1]) * 1024;
-    } catch (error) {
+    } catch {
       return 0;
     }
   };

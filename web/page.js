@@ -29,8 +29,9 @@
   // 'wasm-unsafe-eval' refuses even the smallest module, and the programs could not start.
   const webAssemblyAllowed = (() => {
     try {
-      return new WebAssembly.Module(new Uint8Array([0, 0x61, 0x73, 0x6d, 1, 0, 0, 0])) !== null;
-    } catch (error) {
+      new WebAssembly.Module(new Uint8Array([0, 0x61, 0x73, 0x6d, 1, 0, 0, 0]));
+      return true;
+    } catch {
       return false;
     }
   })();
@@ -208,7 +209,7 @@
       const text = new Blob([blob], { type: 'text/plain' });
       await navigator.clipboard.write([new ClipboardItem({ 'text/plain': text })]);
       return true;
-    } catch (error) {
+    } catch {
       return copyText(await blob.text());
     }
   }
@@ -412,7 +413,7 @@
       try {
         const { quota, usage } = await navigator.storage.estimate();
         return typeof quota !== 'number' || size <= quota - (usage || 0);
-      } catch (error) {
+      } catch {
         return true;
       }
     }

@@ -430,7 +430,7 @@ function contrast(one, two) {
   return (light + 0.05) / (dark + 0.05);
 }
 
-async function runStrictHost(browser, scratch) {
+async function runStrictHost(browser) {
   const server = await serve(site, { 'Content-Security-Policy': "default-src 'self'" });
   const base = `http://127.0.0.1:${server.address().port}/index.html`;
   try {
@@ -636,7 +636,7 @@ async function runStudent(browser, base, origin, scratch) {
       file: 'file://' + path.join(site, 'index.html'),
       http: `http://127.0.0.1:${server.address().port}/index.html`,
     };
-    if (!group || group === 'host') await runStrictHost(browser, scratch);
+    if (!group || group === 'host') await runStrictHost(browser);
     for (const [origin, base] of Object.entries(origins)) {
       if (!group || group === 'big') await runBigFiles(browser, base, origin, scratch);
       if (!group || group === 'tabs') await runTabs(browser, base, origin);
