@@ -1,8 +1,13 @@
 // The console toolkit reads numbers as `>>` reads them and writes them as `<<` writes them;
 // these tests hold it to the standard streams over awkward and random cases.
 #include <gtest/gtest.h>
-#include <stdlib.h>
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#else
 #include <unistd.h>
+#endif
 
 #include <bit>
 #include <chrono>
@@ -25,25 +30,55 @@
 
 namespace {
 
-// The bytes of `text` in an unnamed temporary file, to read from the start.
+// The bytes of `text` in a temporary file that goes when it is closed, to read from the start
+// by its file descriptor, as the reader reads a data file.
 class Source {
  public:
-  explicit Source(const std::string& text) {
-    char name[] = "/tmp/console-test-XXXXXX";
-    fd_ = ::mkstemp(name);
-    EXPECT_GE(fd_, 0);
-    ::unlink(name);
-    EXPECT_EQ(::write(fd_, text.data(), text.size()), static_cast<ssize_t>(text.size()));
-    ::lseek(fd_, 0, SEEK_SET);
+  explicit Source(const std::string& text) : file_(std::tmpfile()) {
+    EXPECT_NE(file_, nullptr);
+    EXPECT_EQ(std::fwrite(text.data(), 1, text.size(), file_), text.size());
+    EXPECT_EQ(std::fflush(file_), 0);
+    std::rewind(file_);
   }
-  ~Source() { ::close(fd_); }
+  ~Source() { std::fclose(file_); }
   Source(const Source&) = delete;
   Source& operator=(const Source&) = delete;
-  int fd() const { return fd_; }
+  int fd() const { return fileno(file_); }
 
  private:
-  int fd_;
+  std::FILE* file_;
 };
+
+// A pipe, whose reader gets the bytes written to it as they come.
+#ifdef _WIN32
+bool makePipe(int fds[2]) {
+  return _pipe(fds, 4096, _O_BINARY) == 0;
+}
+bool writeBytes(int fd, const std::string& bytes) {
+  return _write(fd, bytes.data(), static_cast<unsigned>(bytes.size())) ==
+         static_cast<int>(bytes.size());
+}
+void closeFile(int fd) {
+  _close(fd);
+}
+#else
+bool makePipe(int fds[2]) {
+  return ::pipe(fds) == 0;
+}
+bool writeBytes(int fd, const std::string& bytes) {
+  return ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+}
+void closeFile(int fd) {
+  ::close(fd);
+}
+#endif
+
+// Whether a test may start a thread: WebAssembly without shared memory runs on one.
+#ifdef __EMSCRIPTEN__
+constexpr bool kThreads = false;
+#else
+constexpr bool kThreads = true;
+#endif
 
 bool allSpace(const std::string& text) {
   return text.find_first_not_of(" \t\n\v\f\r") == std::string::npos;
@@ -271,6 +306,7 @@ TEST(ConsoleInput, WordsAreSeparatedByAnyWhitespace) {
 // A pipe may hand a byte-order mark over in pieces: it is skipped however they fall, and the
 // start of one that does not go on as the mark is data.
 TEST(ConsoleInput, ByteOrderMarkInPieces) {
+  if (!kThreads) GTEST_SKIP() << "the pieces are written by a second thread, which is not here";
   const struct {
     std::vector<std::string> pieces;
     console::Read read;
@@ -289,13 +325,13 @@ TEST(ConsoleInput, ByteOrderMarkInPieces) {
                 console::Read::invalid}};
   for (const auto& c : cases) {
     int fds[2];
-    ASSERT_EQ(::pipe(fds), 0);
+    ASSERT_TRUE(makePipe(fds));
     std::thread writer([&] {
       for (const std::string& piece : c.pieces) {
-        EXPECT_EQ(::write(fds[1], piece.data(), piece.size()), static_cast<ssize_t>(piece.size()));
+        EXPECT_TRUE(writeBytes(fds[1], piece));
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
       }
-      ::close(fds[1]);
+      closeFile(fds[1]);
     });
     console::Input input(fds[0], false);
     input.skipByteOrderMark();
@@ -305,7 +341,7 @@ TEST(ConsoleInput, ByteOrderMarkInPieces) {
       EXPECT_EQ(n, 12);
     }
     writer.join();
-    ::close(fds[0]);
+    closeFile(fds[0]);
   }
 }
 
