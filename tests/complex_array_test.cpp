@@ -120,6 +120,9 @@ const Case kCases[] = {
      fileRun("999999+1i\n1.23457e+06+1i\n", "2.23457e+06+2i", "1.23457e+12+2.23457e+06i"),
      0,
      {{"d.txt", "2 999999 1 1234567 1"}}},
+    // 1234575e9 is tied at the sixth digit, which is odd: up to the even one.
+    {"ProductTiedAtTheSixthDigit", "b 2 1234575 0 1000000000 0 n",
+     keyboardRun(2, "1.00123e+09+0i", "1.23458e+15+0i")},
     {"OneMillionInExponentForm", "b 1 1000000 -1000000 n",
      keyboardRun(1, "1e+06-1e+06i", "1e+06-1e+06i")},
     {"OverflowGivesInfinityAndNan",

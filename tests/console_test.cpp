@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <random>
 #include <sstream>
@@ -170,6 +171,9 @@ const std::vector<std::string> kAwkwardTokens = {
     "3.4028236e38",
     "3.40282357e38",
     "1e-38",
+    "1.17549421e-38",  // the largest subnormal float
+    "1.1754943e-38",   // nearer the least normal float, 1.17549435e-38
+    "-1.1754943e-38",
     "1e-45",
     "1e-46",
     "-1e-50",
@@ -240,7 +244,8 @@ TEST(ConsoleInput, NineAndTenDigitIntsReadLikeTheStream) {
 
 // The midpoint between a float and the next one, in decimal: exactly (a double holds it, and
 // glibc prints a double's exact digits), in plain or exponent form, and cut after `digits`
-// significant digits (just below it), with a 1 a hundred places after them (just above).
+// significant digits (just below it), with a 1 a hundred places after them (still below), and
+// exactly with more digits than the reader keeps: zeros (at it), or nonzero ones (just above).
 std::vector<std::string> textsNearTheMidpointAbove(float value, int digits) {
   const float next = std::nextafter(value, std::numeric_limits<float>::infinity());
   const double midpoint =
@@ -252,11 +257,19 @@ std::vector<std::string> textsNearTheMidpointAbove(float value, int digits) {
   mantissa.erase(mantissa.find_last_not_of('0') + 1);
   const std::string cut = mantissa.substr(0, static_cast<std::size_t>(digits) + 1);
   const std::string above = cut + std::string(100, '0') + "1";
-  std::vector<std::string> texts = {mantissa + exponent, cut + exponent, above + exponent};
-  // The same exactly and just below in plain notation, all the zeros written out.
+  // The midpoint has at most 113 significant digits; the reader keeps 120. Past them it notes
+  // only whether a digit dropped is not zero: zeros (the midpoint itself, a tie) and digits that
+  // are all nonzero (just above it) must tell it apart.
+  const std::size_t significant = mantissa.size() - 1;
+  const std::string zerosPast = mantissa + std::string(130 - significant, '0');
+  const std::string nonzeroPast = mantissa + std::string(120 - significant, '0') + "123";
+  std::vector<std::string> texts = {mantissa + exponent,  cut + exponent,
+                                    above + exponent,     zerosPast + exponent,
+                                    nonzeroPast + exponent};
+  // The same but for the one still below in plain notation, all the zeros written out.
   const int power = std::atoi(exponent.c_str() + 1);
   if (power < 0) {
-    for (const std::string& m : {mantissa, cut}) {
+    for (const std::string& m : {mantissa, cut, zerosPast, nonzeroPast}) {
       texts.push_back("0." + std::string(static_cast<std::size_t>(-power - 1), '0') + m[0] +
                       m.substr(2));
     }
@@ -374,14 +387,27 @@ std::string numberText(T value) {
 
 // Reads `text` in entries of N numbers with Input::numbers through buffers of every size from
 // one byte up, and checks each value against the stream and each text given as read against
-// the number text of its value. Returns how many texts were given as read with the full
-// buffer.
+// the number text of its value. Where the stream fails, the entry it fails in is refused: as
+// invalid, or as the end of the data where nothing but whitespace is left. Returns how many
+// texts were given as read with the full buffer.
 template <typename T, std::size_t N, bool kAsReal>
 std::size_t expectNumbersLikeTheStream(const std::string& text, std::int64_t entries) {
   std::istringstream stream(text);
-  std::vector<T> expected(static_cast<std::size_t>(entries) * N);
-  for (T& value : expected) stream >> value;
-  EXPECT_FALSE(stream.fail());
+  std::vector<T> expected;
+  for (std::int64_t i = 0; i < entries * static_cast<std::int64_t>(N); ++i) {
+    T value{};
+    if (!(stream >> value)) break;
+    expected.push_back(value);
+  }
+  const std::size_t whole = expected.size() / N * N;  // the numbers of the entries read whole
+  // What follows the last number the stream reads.
+  std::istringstream again(text);
+  for (std::size_t i = 0; i < expected.size(); ++i) again >> expected[i];
+  const std::string rest(std::istreambuf_iterator<char>(again), {});
+  const console::Read expectedRead = whole == static_cast<std::size_t>(entries) * N
+                                         ? console::Read::ok
+                                     : allSpace(rest) ? console::Read::end
+                                                      : console::Read::invalid;
   std::size_t copied = 0;
   for (const std::size_t bufferSize :
        {console::Input::kDefaultBufferSize, std::size_t{1}, std::size_t{2}, std::size_t{3},
@@ -391,6 +417,7 @@ std::size_t expectNumbersLikeTheStream(const std::string& text, std::int64_t ent
     console::Input input(source.fd(), false, bufferSize);
     std::size_t i = 0;
     const auto check = [&](const console::NumberRead<T>& number) {
+      ASSERT_LT(i, whole) << "a number past those the stream reads";
       EXPECT_TRUE(same(number.value, expected[i])) << number.value << " instead of " << expected[i];
       if (!number.text.empty()) {
         EXPECT_EQ(std::string(number.text.first, number.text.size),
@@ -408,11 +435,84 @@ std::size_t expectNumbersLikeTheStream(const std::string& text, std::int64_t ent
         check(b);
       });
     }
-    EXPECT_EQ(read, console::Read::ok);
-    EXPECT_EQ(i, expected.size());
+    EXPECT_EQ(read, expectedRead);
+    EXPECT_EQ(i, whole);
   }
   return copied;
 }
+
+// How each program reads its data file: race-ledger's whole numbers, complex-array's pairs of
+// whole numbers written as reals, frost-days' decimals.
+enum class Entries { ints, intPairsAsReals, decimals };
+
+// Reads `text` as `entries` entries of that kind, with the portable scan and with the processor's
+// (where it has a vector unit), both held to the stream. Returns how many texts were copied.
+std::size_t expectBothScansLikeTheStream(const std::string& text, std::int64_t entries,
+                                         Entries kind) {
+  std::size_t copied = 0;
+  for (const bool portable : {false, true}) {
+    SCOPED_TRACE(portable ? "portable scan" : "the processor's scan");
+    processor::portableScanAskedFor = portable;
+    switch (kind) {
+      case Entries::ints:
+        copied += expectNumbersLikeTheStream<std::int32_t, 1, false>(text, entries);
+        break;
+      case Entries::intPairsAsReals:
+        copied += expectNumbersLikeTheStream<std::int32_t, 2, true>(text, entries);
+        break;
+      case Entries::decimals:
+        copied += expectNumbersLikeTheStream<float, 1, true>(text, entries);
+        break;
+    }
+  }
+  processor::portableScanAskedFor = false;
+  return copied;
+}
+
+// Data files that random ones seldom or never hold, each read both ways.
+struct DataFile {
+  std::string name;
+  std::string text;  // after the count, which the general reader reads
+  std::int64_t entries;
+  Entries kind;
+};
+
+void PrintTo(const DataFile& file, std::ostream* os) {
+  *os << file.name;
+}
+
+const DataFile kDataFiles[] = {
+    // A number ends where a character that cannot go on with it stands, as `>>` ends it: a sign
+    // begins the next one, anything else is no number.
+    {"NumbersThatTouch", " 1-5", 2, Entries::ints},
+    {"SignsThatTouch", " 1+5-7", 3, Entries::ints},
+    {"LetterBetweenNumbers", " 5x7 9", 3, Entries::ints},
+    {"PairsThatTouch", " 1-5 2+3", 2, Entries::intPairsAsReals},
+    {"DecimalsThatTouch", " -1.5-2.25", 2, Entries::decimals},
+    {"SpaceOfEveryKind", "\n\n 7\t\t8\r\n\v9\f 10", 4, Entries::ints},
+    {"NineAndTenDigits", " 123456789 -1000000000 2147483647 -2147483648", 4, Entries::ints},
+    {"TenDigitsAsReals", " 1000000000 -2147483648 999999 1234567", 2, Entries::intPairsAsReals},
+    {"BeyondTheRange", " 1 2147483648", 2, Entries::ints},
+    {"EndInsideAnEntry", " 1 2 3", 2, Entries::intPairsAsReals},
+    // Below 1e-4 the number text has an exponent: the text as typed is not copied.
+    {"DecimalsNearTheLeastWrittenPlainly",
+     " 0.00009 -0.00009 0.0001 -0.0001 0.00010 0.000099 0.00001 0.0009 0.00099", 9,
+     Entries::decimals},
+    {"DecimalsWithZerosAndSigns", " 0.0 -0.0 -0 +0.5 -000.25 10.50 999999 1000000", 8,
+     Entries::decimals},
+};
+
+class DataFileNumbers : public testing::TestWithParam<DataFile> {};
+
+TEST_P(DataFileNumbers, ReadLikeTheStreamBothWays) {
+  expectBothScansLikeTheStream(GetParam().text, GetParam().entries, GetParam().kind);
+}
+
+std::string dataFileName(const testing::TestParamInfo<DataFile>& row) {
+  return row.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(, DataFileNumbers, testing::ValuesIn(kDataFiles), dataFileName);
 
 // A random number text: mostly of the forms that data files hold, some with a plus sign,
 // leading or trailing zeros, an exponent or many digits.
@@ -443,36 +543,29 @@ std::string randomNumber(std::mt19937& random, bool decimal) {
 }
 
 // Data files are read in entries of one or two numbers, and an echo copies each number's text
-// where it is what the number text writes: across refills of the buffer as well. Both scans are
-// held to it on every run: the one with the processor's vector unit, where the reader has one,
-// and the portable one, which the test asks for.
+// where it is what the number text writes: across refills of the buffer as well, with both
+// scans.
 TEST(ConsoleInput, NumbersOfDataFilesReadLikeTheStream) {
-  for (const bool portable : {false, true}) {
-    SCOPED_TRACE(portable ? "portable scan" : "the processor's scan");
-    processor::portableScanAskedFor = portable;
-    EXPECT_EQ(processor::vectorScan(), processor::kVectorUnit && !portable);
-    std::mt19937 random(20261216);
-    for (int round = 0; round < 40; ++round) {
-      std::string ints;
-      std::string decimals;
-      const std::int64_t entries = 200;
-      for (std::int64_t i = 0; i < 2 * entries; ++i) {
-        std::string number;
-        do {
-          number = randomNumber(random, false);
-          std::istringstream check(number);
-          std::int32_t value = 0;
-          if (check >> value) break;
-        } while (true);
-        ints += number + (i % 7 == 0 ? " \t\r\n" : "\n");
-        decimals += randomNumber(random, true) + (i % 5 == 0 ? "  " : "\n");
-      }
-      EXPECT_GT((expectNumbersLikeTheStream<std::int32_t, 1, false>(ints, 2 * entries)), 0U);
-      EXPECT_GT((expectNumbersLikeTheStream<std::int32_t, 2, true>(ints, entries)), 0U);
-      EXPECT_GT((expectNumbersLikeTheStream<float, 1, true>(decimals, 2 * entries)), 0U);
+  std::mt19937 random(20261216);
+  for (int round = 0; round < 40; ++round) {
+    std::string ints;
+    std::string decimals;
+    const std::int64_t entries = 200;
+    for (std::int64_t i = 0; i < 2 * entries; ++i) {
+      std::string number;
+      do {
+        number = randomNumber(random, false);
+        std::istringstream check(number);
+        std::int32_t value = 0;
+        if (check >> value) break;
+      } while (true);
+      ints += number + (i % 7 == 0 ? " \t\r\n" : "\n");
+      decimals += randomNumber(random, true) + (i % 5 == 0 ? "  " : "\n");
     }
+    EXPECT_GT(expectBothScansLikeTheStream(ints, 2 * entries, Entries::ints), 0U);
+    EXPECT_GT(expectBothScansLikeTheStream(ints, entries, Entries::intPairsAsReals), 0U);
+    EXPECT_GT(expectBothScansLikeTheStream(decimals, 2 * entries, Entries::decimals), 0U);
   }
-  processor::portableScanAskedFor = false;
 }
 
 std::string format(double value) {
@@ -532,6 +625,16 @@ TEST(ConsoleFormat, WholeRealsAsTheDefaultStreamWritesThem) {
   }
   for (const double value : {-2147483648.0, 2147483647.0, 9e18, 0x1p63, 0x1p64, 1.8e19, 1e20}) {
     values.push_back(value);
+  }
+  // Ties at the sixth digit of 16 to 19 digits, which are exact doubles: to the even sixth digit,
+  // up from an odd one (1234575e9 to 1.23458e+15), and up into a seventh digit.
+  for (double power = 1e9; power <= 1e12; power *= 10) {
+    for (const double six : {1234575.0, 1234585.0, 1000005.0, 1000015.0, 8999995.0, 2999995.0}) {
+      const double tie = six * power;
+      values.push_back(tie);
+      values.push_back(std::nextafter(tie, 1e20));  // just past it
+      values.push_back(std::nextafter(tie, 0.0));   // just before it
+    }
   }
   for (const double value : values) {
     if (value == 0) continue;

@@ -158,6 +158,13 @@ const Case kCases[] = {
      kStart + "Fajlnev: Hetek szama: 2\n1. het eredmenye: 1\n" + kBadFile,
      1,
      {{"d.txt", "2 1 21474836470 3"}}},
+    // A number ends where a character that cannot go on with it stands, as `>>` ends it.
+    {"NumbersThatTouchInFile", "f d.txt n", fileRun({1, -5}, 1, 1), 0, {{"d.txt", "2 1-5"}}},
+    {"LetterBetweenNumbersInFile",
+     "f d.txt",
+     kStart + "Fajlnev: Hetek szama: 3\n1. het eredmenye: 5\n" + kBadFile,
+     1,
+     {{"d.txt", "3 5x7 9"}}},
     {"WordInFile",
      "f d.txt",
      kStart + "Fajlnev: Hetek szama: 2\n1. het eredmenye: 12\n" + kBadFile,
