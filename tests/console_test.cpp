@@ -263,9 +263,8 @@ std::vector<std::string> textsNearTheMidpointAbove(float value, int digits) {
   const std::size_t significant = mantissa.size() - 1;
   const std::string zerosPast = mantissa + std::string(130 - significant, '0');
   const std::string nonzeroPast = mantissa + std::string(120 - significant, '0') + "123";
-  std::vector<std::string> texts = {mantissa + exponent,  cut + exponent,
-                                    above + exponent,     zerosPast + exponent,
-                                    nonzeroPast + exponent};
+  std::vector<std::string> texts = {mantissa + exponent, cut + exponent, above + exponent,
+                                    zerosPast + exponent, nonzeroPast + exponent};
   // The same but for the one still below in plain notation, all the zeros written out.
   const int power = std::atoi(exponent.c_str() + 1);
   if (power < 0) {
@@ -483,12 +482,13 @@ void PrintTo(const DataFile& file, std::ostream* os) {
 
 const DataFile kDataFiles[] = {
     // A number ends where a character that cannot go on with it stands, as `>>` ends it: a sign
-    // begins the next one, anything else is no number.
-    {"NumbersThatTouch", " 1-5", 2, Entries::ints},
-    {"SignsThatTouch", " 1+5-7", 3, Entries::ints},
-    {"LetterBetweenNumbers", " 5x7 9", 3, Entries::ints},
-    {"PairsThatTouch", " 1-5 2+3", 2, Entries::intPairsAsReals},
-    {"DecimalsThatTouch", " -1.5-2.25", 2, Entries::decimals},
+    // begins the next one, anything else is no number. (The last number of the data takes the
+    // general reader's path: a line end after it keeps them on the short one.)
+    {"NumbersThatTouch", " 1-5\n", 2, Entries::ints},
+    {"SignsThatTouch", " 1+5-7\n", 3, Entries::ints},
+    {"LetterBetweenNumbers", " 5x7 9\n", 3, Entries::ints},
+    {"PairsThatTouch", " 1-5 2+3\n", 2, Entries::intPairsAsReals},
+    {"DecimalsThatTouch", " -1.5-2.25\n", 2, Entries::decimals},
     {"SpaceOfEveryKind", "\n\n 7\t\t8\r\n\v9\f 10", 4, Entries::ints},
     {"NineAndTenDigits", " 123456789 -1000000000 2147483647 -2147483648", 4, Entries::ints},
     {"TenDigitsAsReals", " 1000000000 -2147483648 999999 1234567", 2, Entries::intPairsAsReals},
