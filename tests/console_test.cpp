@@ -74,6 +74,17 @@ void closeFile(int fd) {
 }
 #endif
 
+// Whether `>>` of a float is GNU's, whose reading the programs follow. LLVM's libc++ (the
+// WebAssembly build's) reads a float otherwise: it takes "0x1A" as hexadecimal and refuses
+// "12abc", where GNU's reads 0 and 12.
+#ifdef __GLIBCXX__
+constexpr bool kGnuFloatStream = true;
+#else
+constexpr bool kGnuFloatStream = false;
+#endif
+constexpr const char* kNotGnuFloatStream =
+    "this C++ library's >> reads floats otherwise than GNU's, which the programs follow";
+
 // Whether a test may start a thread: WebAssembly without shared memory runs on one.
 #ifdef __EMSCRIPTEN__
 constexpr bool kThreads = false;
@@ -89,7 +100,7 @@ bool same(std::int32_t a, std::int32_t b) {
   return a == b;
 }
 bool same(float a, float b) {
-  return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
+  return processor::bitCast<std::uint32_t>(a) == processor::bitCast<std::uint32_t>(b);
 }
 
 // Reads one number of type T from `text` both ways, then the next word both ways. The reader
@@ -120,6 +131,28 @@ void expectSameAsStream(const std::string& text) {
     std::string rest;
     if (input.word(rest) == console::Read::end) rest.clear();
     EXPECT_EQ(rest, restExpected);
+  }
+}
+
+// Reads `text` as a float through buffers of every size: `expected`, with its sign, and nothing
+// after it; an infinity for a number too large to read.
+void expectFloat(const std::string& text, float expected) {
+  SCOPED_TRACE("input: \"" + text + "\"");
+  for (const std::size_t bufferSize : {console::Input::kDefaultBufferSize, std::size_t{1},
+                                       std::size_t{2}, std::size_t{3}, std::size_t{7}}) {
+    SCOPED_TRACE("buffer: " + std::to_string(bufferSize));
+    Source source(text);
+    console::Input input(source.fd(), false, bufferSize);
+    float value = 0;
+    const console::Read read = input.number(value);
+    if (std::isinf(expected)) {
+      EXPECT_EQ(read, console::Read::invalid);
+      continue;
+    }
+    ASSERT_EQ(read, console::Read::ok);
+    EXPECT_TRUE(same(value, expected)) << value << " instead of " << expected;
+    std::string rest;
+    EXPECT_EQ(input.word(rest), console::Read::end);
   }
 }
 
@@ -193,6 +226,7 @@ TEST(ConsoleInput, IntsReadLikeTheStreamOnAwkwardTokens) {
 }
 
 TEST(ConsoleInput, FloatsReadLikeTheStreamOnAwkwardTokens) {
+  if (!kGnuFloatStream) GTEST_SKIP() << kNotGnuFloatStream;
   for (const std::string& token : kAwkwardTokens) expectSameAsStream<float>(token);
 }
 
@@ -206,8 +240,9 @@ TEST(ConsoleInput, NumbersReadLikeTheStreamOnRandomTokens) {
     std::string token;
     for (std::size_t n = length(random); n > 0; --n) token += alphabet[pick(random)];
     expectSameAsStream<std::int32_t>(token);
-    expectSameAsStream<float>(token);
+    if (kGnuFloatStream) expectSameAsStream<float>(token);
   }
+  if (!kGnuFloatStream) GTEST_SKIP() << kNotGnuFloatStream << " (whole numbers were checked)";
 }
 
 // Random values written in many ways, over the whole range of each type.
@@ -218,11 +253,16 @@ TEST(ConsoleInput, NumbersReadLikeTheStreamOnRandomValues) {
   std::uniform_int_distribution<int> digits(1, 12);
   for (int i = 0; i < 20000; ++i) {
     expectSameAsStream<std::int32_t>(std::to_string(whole(random)));
-    const float f = std::bit_cast<float>(bits(random));
+    const float f = processor::bitCast<float>(bits(random));
     std::ostringstream text;
     text.precision(digits(random));
     text << (i % 2 ? std::scientific : std::defaultfloat) << static_cast<double>(f) * 1.0000001;
-    expectSameAsStream<float>(text.str());
+    // Elsewhere the C library's strtof, exact on every platform here, gives the nearest float.
+    if (kGnuFloatStream) {
+      expectSameAsStream<float>(text.str());
+    } else if (std::isfinite(f)) {  // "inf" and "nan" are no numbers to the reader
+      expectFloat(text.str(), std::strtof(text.str().c_str(), nullptr));
+    }
   }
 }
 
@@ -242,14 +282,22 @@ TEST(ConsoleInput, NineAndTenDigitIntsReadLikeTheStream) {
   }
 }
 
+// A decimal near a midpoint between two floats, and the float it is nearest to.
+struct NearMidpoint {
+  std::string text;
+  float nearest;
+};
+
 // The midpoint between a float and the next one, in decimal: exactly (a double holds it, and
-// glibc prints a double's exact digits), in plain or exponent form, and cut after `digits`
+// snprintf prints a double's exact digits), in plain or exponent form, and cut after `digits`
 // significant digits (just below it), with a 1 a hundred places after them (still below), and
 // exactly with more digits than the reader keeps: zeros (at it), or nonzero ones (just above).
-std::vector<std::string> textsNearTheMidpointAbove(float value, int digits) {
+// At the midpoint itself, the float with the even mantissa is nearest.
+std::vector<NearMidpoint> textsNearTheMidpointAbove(float value, int digits) {
   const float next = std::nextafter(value, std::numeric_limits<float>::infinity());
   const double midpoint =
       (static_cast<double>(value) + (std::isinf(next) ? 0x1p128 : static_cast<double>(next))) / 2;
+  const float tie = (processor::bitCast<std::uint32_t>(value) & 1) == 0 ? value : next;
   char exact[1000];
   std::snprintf(exact, sizeof exact, "%.799e", midpoint);
   std::string mantissa(exact, std::strchr(exact, 'e'));
@@ -263,14 +311,22 @@ std::vector<std::string> textsNearTheMidpointAbove(float value, int digits) {
   const std::size_t significant = mantissa.size() - 1;
   const std::string zerosPast = mantissa + std::string(130 - significant, '0');
   const std::string nonzeroPast = mantissa + std::string(120 - significant, '0') + "123";
-  std::vector<std::string> texts = {mantissa + exponent, cut + exponent, above + exponent,
-                                    zerosPast + exponent, nonzeroPast + exponent};
-  // The same but for the one still below in plain notation, all the zeros written out.
+  // Where the midpoint has no more digits than are cut, the cut is the midpoint itself.
+  const bool whole = cut == mantissa;
+  const NearMidpoint kinds[] = {{mantissa, tie},
+                                {cut, whole ? tie : value},
+                                {above, whole ? next : value},
+                                {zerosPast, tie},
+                                {nonzeroPast, next}};
+  std::vector<NearMidpoint> texts;
+  // In exponent form, and in plain notation, all the zeros written out.
   const int power = std::atoi(exponent.c_str() + 1);
-  if (power < 0) {
-    for (const std::string& m : {mantissa, cut, zerosPast, nonzeroPast}) {
-      texts.push_back("0." + std::string(static_cast<std::size_t>(-power - 1), '0') + m[0] +
-                      m.substr(2));
+  for (const NearMidpoint& kind : kinds) {
+    texts.push_back({kind.text + exponent, kind.nearest});
+    if (power < 0) {
+      texts.push_back({"0." + std::string(static_cast<std::size_t>(-power - 1), '0') +
+                           kind.text[0] + kind.text.substr(2),
+                       kind.nearest});
     }
   }
   return texts;
@@ -280,7 +336,7 @@ std::vector<std::string> textsNearTheMidpointAbove(float value, int digits) {
 // only exact arithmetic tells which float is nearest: at the subnormal floats and the least
 // normal ones, at the largest float (past whose midpoint a number is too large), and at random
 // floats.
-TEST(ConsoleInput, LongFloatsNearMidpointsReadLikeTheStream) {
+TEST(ConsoleInput, LongFloatsNearMidpointsReadToTheNearest) {
   std::vector<float> values = {0.0F,
                                std::numeric_limits<float>::denorm_min(),
                                2 * std::numeric_limits<float>::denorm_min(),
@@ -294,12 +350,12 @@ TEST(ConsoleInput, LongFloatsNearMidpointsReadLikeTheStream) {
                                std::numeric_limits<float>::max()};
   std::mt19937 random(28);
   std::uniform_int_distribution<std::uint32_t> bits(0, 0x7F7FFFFF);
-  for (int i = 0; i < 30; ++i) values.push_back(std::bit_cast<float>(bits(random)));
+  for (int i = 0; i < 30; ++i) values.push_back(processor::bitCast<float>(bits(random)));
   std::uniform_int_distribution<int> digits(20, 800);
   for (const float value : values) {
-    for (const std::string& text : textsNearTheMidpointAbove(value, digits(random))) {
-      expectSameAsStream<float>(text);
-      expectSameAsStream<float>("-" + text);
+    for (const NearMidpoint& near : textsNearTheMidpointAbove(value, digits(random))) {
+      expectFloat(near.text, near.nearest);
+      expectFloat("-" + near.text, -near.nearest);
     }
   }
 }
@@ -522,7 +578,8 @@ std::string randomNumber(std::mt19937& random, bool decimal) {
   std::uniform_int_distribution<int> digits(0, 10);
   std::string text = std::to_string(whole(random) / (std::int64_t{1} << (digits(random) * 3)));
   if (decimal && form(random) < 12) {
-    const std::string fraction = std::to_string(whole(random)).substr(1, digits(random) % 4);
+    const std::string fraction =
+        std::to_string(whole(random)).substr(1, static_cast<std::size_t>(digits(random) % 4));
     if (!fraction.empty()) text += "." + fraction;
   }
   const bool minus = text[0] == '-';
@@ -588,7 +645,7 @@ TEST(ConsoleFormat, RealsAsTheDefaultStreamWritesThem) {
   std::mt19937_64 random(7);
   std::uniform_int_distribution<std::uint64_t> bits;
   for (int i = 0; i < 100000; ++i) {
-    const double value = std::bit_cast<double>(bits(random));
+    const double value = processor::bitCast<double>(bits(random));
     if (std::isfinite(value)) {
       EXPECT_EQ(format(value), streamText(value));
     }
@@ -667,7 +724,7 @@ TEST(ConsoleFormat, FloatsAsTheirDoublesAreWritten) {
   }
   std::mt19937 random(13);
   std::uniform_int_distribution<std::uint32_t> bits;
-  for (int i = 0; i < 300000; ++i) values.push_back(std::bit_cast<float>(bits(random)));
+  for (int i = 0; i < 300000; ++i) values.push_back(processor::bitCast<float>(bits(random)));
   for (const float value : values) {
     if (std::isnan(value)) continue;
     ASSERT_EQ(format(value), streamText(value == 0 ? 0.0 : static_cast<double>(value)))
