@@ -226,17 +226,18 @@ TEST(FrostDaysConsole, LongEchoLinesAcrossTheOutputBuffer) {
   EXPECT_EQ(result.status, 0);
 }
 
-TEST(FrostDaysConsole, EveryPromptIsShownBeforeTheProgramWaits) {
-  const harness::Result result = harness::converse(kProgram, {
-                                                                 {kMenu, "b\n"},
-                                                                 {kCount, "2\n"},
-                                                                 {prompts(1), "-2.5\n"},
-                                                                 {prompts(2), "-2.5\n"},
-                                                                 {kRestart, "n\n"},
-                                                             });
-  ASSERT_FALSE(result.timedOut) << result.out;
-  EXPECT_EQ(result.out, keyboardRun(2, warmest(2, "-2.5")));
-  EXPECT_EQ(result.status, 0);
-}
+using harness::EveryPromptIsShownBeforeTheProgramWaits;
+
+INSTANTIATE_TEST_SUITE_P(FrostDays, EveryPromptIsShownBeforeTheProgramWaits,
+                         testing::Values(harness::Conversation{"frost-days",
+                                                               {
+                                                                   {kMenu, "b\n"},
+                                                                   {kCount, "2\n"},
+                                                                   {prompts(1), "-2.5\n"},
+                                                                   {prompts(2), "-2.5\n"},
+                                                                   {kRestart, "n\n"},
+                                                               },
+                                                               keyboardRun(2, warmest(2, "-2.5"))}),
+                         harness::conversationName);
 
 }  // namespace
