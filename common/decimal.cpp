@@ -56,7 +56,8 @@ double midpointAbove(Binary b) {
   return static_cast<double>(2 * b.m + 1) * powerOfTwo(b.e - 1);
 }
 
-// y * 10^n for n from -64 to 39, with at most four roundings.
+// y * 10^n for n from -64 to 38, with at most three roundings: one step of up to 10^22 for n
+// from -22 to 22, and one more for each 22 beyond.
 double timesPowerOfTen(double y, std::int64_t n) {
   static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                        1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
@@ -72,8 +73,8 @@ double timesPowerOfTen(double y, std::int64_t n) {
   return y / kPowers[n];
 }
 
-// A whole number of up to kLimbs * 32 bits, enough for every comparison made here (at most about
-// 560 bits: 121 decimal digits times 2^149).
+// A whole number of up to kLimbs * 32 bits, enough for every comparison made here (about 410
+// bits at most: decimal.md).
 class Big {
  public:
   explicit Big(std::uint32_t value) : limbs_{value}, size_(1) {}
@@ -222,20 +223,24 @@ bool Number::toFloat(bool negative, float& value) const {
   const std::int64_t scale = scale_ + (exponentNegative_ ? -exponent_ : exponent_);
   // The decimal exponent of the first significant digit.
   const std::int64_t leading = count_ - 1 + scale;
-  if (count_ == 0 || leading < -46) {  // below 10^-45, less than half the least float
+  // Below 10^-46, less than half the least float (2^-150, about 7.0e-46): zero.
+  if (count_ == 0 || leading < -46) {
     value = sign * 0.0F;
     return true;
   }
   if (leading > 38) return false;  // 10^39 and more
 
-  // The estimate, from the first 19 digits.
+  // The estimate, from the first 19 digits: within 2^-50 of the value, relatively (four
+  // roundings and the digits after the 19th; decimal.md).
   const int first = count_ < 19 ? count_ : 19;
   std::uint64_t head = 0;
   for (int i = 0; i < first; ++i) head = head * 10 + digits_[i];
   const double estimate = timesPowerOfTen(static_cast<double>(head), leading - (first - 1));
 
   // Against the midpoint above a float: the estimate decides where it lies farther from it than
-  // its error; exact arithmetic decides where it does not.
+  // the margin, 2^-45 of it, which is 32 times the estimate's error, so that the argument does not
+  // rest on the last bit of that bound; exact arithmetic decides where it does not. The midpoint
+  // and the margin are exact doubles, and rounding the difference cannot carry it past the margin.
   const Binary nearest = nearestFloat(estimate, [&](Binary b) {
     const double midpoint = midpointAbove(b);
     if (std::fabs(estimate - midpoint) > midpoint * 0x1p-45) return estimate < midpoint ? -1 : 1;

@@ -2,14 +2,15 @@
 // project's own code, so that every platform reads the same float whatever its C library does.
 //
 // The digits are taken one at a time as the reader meets them. Only the first kKept significant
-// digits are kept, and whether any digit after them is not zero: no decimal closer to the
-// midpoint between two floats than that has more significant digits than a midpoint itself
-// (at most 113, for those below the least normal float), so the rest cannot change the result.
+// digits are kept, and whether any digit after them is not zero: a midpoint between two floats
+// has at most 113 significant digits, so none lies strictly between the kept digits and the next
+// number of as many digits, and the rest cannot change the result.
 //
 // The value is first estimated in double precision from its first 19 digits. That estimate is
-// within 2^-50 of the value, relatively, so where it lies farther than that from the midpoints
-// beside the nearest float, it decides; otherwise the value is compared with the midpoint
-// exactly, in big-integer arithmetic.
+// within 2^-50 of the value, relatively, so where it lies farther than a margin of 2^-45 (32 times
+// that) from a midpoint beside the nearest float, it decides; otherwise the value is compared with
+// the midpoint exactly, in big-integer arithmetic. The argument for each step, with the error
+// budget of the estimate and the reason for the margin, is in decimal.md.
 #pragma once
 
 #include <cstdint>

@@ -120,6 +120,9 @@ const Case kCases[] = {
      fileRun("999999+1i\n1.23457e+06+1i\n", "2.23457e+06+2i", "1.23457e+12+2.23457e+06i"),
      0,
      {{"d.txt", "2 999999 1 1234567 1"}}},
+    // 1234575e9 is tied at the sixth digit, which is odd: up to the even one.
+    {"ProductTiedAtTheSixthDigit", "b 2 1234575 0 1000000000 0 n",
+     keyboardRun(2, "1.00123e+09+0i", "1.23458e+15+0i")},
     {"OneMillionInExponentForm", "b 1 1000000 -1000000 n",
      keyboardRun(1, "1e+06-1e+06i", "1e+06-1e+06i")},
     {"OverflowGivesInfinityAndNan",
@@ -206,6 +209,14 @@ const Case kCases[] = {
      kStart + "Fajlnev: 1+2i\n" + kBadFile,
      1,
      {{"d.txt", "2000000000 1 2"}}},
+    // Memory follows the elements read: 64 MiB of address space is plenty for the two that the
+    // file holds of the two thousand million it claims.
+    {"MemoryFollowsTheElementsRead",
+     "f d.txt",
+     kStart + "Fajlnev: 1+2i\n" + kBadFile,
+     1,
+     {{"d.txt", "2000000000 1 2"}},
+     64 << 20},
 };
 
 class ComplexArray : public testing::TestWithParam<Case> {};
@@ -216,45 +227,27 @@ TEST_P(ComplexArray, Transcript) {
 
 INSTANTIATE_TEST_SUITE_P(, ComplexArray, testing::ValuesIn(kCases), harness::caseName);
 
-TEST(ComplexArrayConsole, EveryPromptIsShownBeforeTheProgramWaits) {
-  const harness::Result result =
-      harness::converse(kProgram, {
-                                      {"Valasztas: ", "b\n"},
-                                      {kCount, "2\n"},
-                                      {"1. szam valos resze: ", "1\n"},
-                                      {"1. szam kepzetes resze: ", "2\n"},
-                                      {"2. szam valos resze: ", "3\n"},
-                                      {"2. szam kepzetes resze: ", "-4\n"},
-                                      {kRestart, "n\n"},
-                                  });
-  ASSERT_FALSE(result.timedOut) << result.out;
-  EXPECT_EQ(result.out, keyboardRun(2, "4-2i", "11+2i"));
-  EXPECT_EQ(result.status, 0);
-}
+using harness::EveryPromptIsShownBeforeTheProgramWaits;
+
+INSTANTIATE_TEST_SUITE_P(ComplexArray, EveryPromptIsShownBeforeTheProgramWaits,
+                         testing::Values(harness::Conversation{
+                             "complex-array",
+                             {
+                                 {"Valasztas: ", "b\n"},
+                                 {kCount, "2\n"},
+                                 {"1. szam valos resze: ", "1\n"},
+                                 {"1. szam kepzetes resze: ", "2\n"},
+                                 {"2. szam valos resze: ", "3\n"},
+                                 {"2. szam kepzetes resze: ", "-4\n"},
+                                 {kRestart, "n\n"},
+                             },
+                             keyboardRun(2, "4-2i", "11+2i")}),
+                         harness::conversationName);
 
 TEST(ComplexArrayConsole, DirectoryIsNotADataFile) {
   const harness::Result result = harness::run(kProgram, "f mappa", {.folders = {"mappa"}});
   EXPECT_EQ(result.out, kStart + "Fajlnev: A megadott fajlt nem talalom!\n");
   EXPECT_EQ(result.status, 1);
-}
-
-TEST(ComplexArrayConsole, MemoryFollowsTheElementsRead) {
-  SKIP_UNLESS(harness::kLimitAddressSpace);
-  // The file claims two thousand million elements; 64 MiB of address space is plenty for two.
-  const harness::Result result = harness::run(
-      kProgram, "f d.txt", {.files = {{"d.txt", "2000000000 1 2"}}, .addressSpaceLimit = 64 << 20});
-  EXPECT_EQ(result.out, kStart + "Fajlnev: 1+2i\n" + kBadFile);
-  EXPECT_EQ(result.status, 1);
-}
-
-TEST(ComplexArrayConsole, RunningOutOfMemoryIsReported) {
-  SKIP_UNLESS(harness::kLimitAddressSpace);
-  // Nothing is kept per element, so it takes a word longer than the memory left: a file name.
-  const harness::Result result =
-      harness::run(kProgram, "f " + std::string(60 << 20, 'x'), {.addressSpaceLimit = 40 << 20});
-  EXPECT_EQ(result.out, kStart + "Fajlnev: HIBA: Nincs eleg memoria!\n");
-  EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.signal, 0);
 }
 
 }  // namespace

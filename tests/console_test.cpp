@@ -1,8 +1,13 @@
 // The console toolkit reads numbers as `>>` reads them and writes them as `<<` writes them;
 // these tests hold it to the standard streams over awkward and random cases.
 #include <gtest/gtest.h>
-#include <stdlib.h>
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#else
 #include <unistd.h>
+#endif
 
 #include <bit>
 #include <chrono>
@@ -11,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <random>
 #include <sstream>
@@ -25,25 +31,66 @@
 
 namespace {
 
-// The bytes of `text` in an unnamed temporary file, to read from the start.
+// The bytes of `text` in a temporary file that goes when it is closed, to read from the start
+// by its file descriptor, as the reader reads a data file.
 class Source {
  public:
-  explicit Source(const std::string& text) {
-    char name[] = "/tmp/console-test-XXXXXX";
-    fd_ = ::mkstemp(name);
-    EXPECT_GE(fd_, 0);
-    ::unlink(name);
-    EXPECT_EQ(::write(fd_, text.data(), text.size()), static_cast<ssize_t>(text.size()));
-    ::lseek(fd_, 0, SEEK_SET);
+  explicit Source(const std::string& text) : file_(std::tmpfile()) {
+    EXPECT_NE(file_, nullptr);
+    EXPECT_EQ(std::fwrite(text.data(), 1, text.size(), file_), text.size());
+    EXPECT_EQ(std::fflush(file_), 0);
+    std::rewind(file_);
   }
-  ~Source() { ::close(fd_); }
+  ~Source() { std::fclose(file_); }
   Source(const Source&) = delete;
   Source& operator=(const Source&) = delete;
-  int fd() const { return fd_; }
+  int fd() const { return fileno(file_); }
 
  private:
-  int fd_;
+  std::FILE* file_;
 };
+
+// A pipe, whose reader gets the bytes written to it as they come.
+#ifdef _WIN32
+bool makePipe(int fds[2]) {
+  return _pipe(fds, 4096, _O_BINARY) == 0;
+}
+bool writeBytes(int fd, const std::string& bytes) {
+  return _write(fd, bytes.data(), static_cast<unsigned>(bytes.size())) ==
+         static_cast<int>(bytes.size());
+}
+void closeFile(int fd) {
+  _close(fd);
+}
+#else
+bool makePipe(int fds[2]) {
+  return ::pipe(fds) == 0;
+}
+bool writeBytes(int fd, const std::string& bytes) {
+  return ::write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+}
+void closeFile(int fd) {
+  ::close(fd);
+}
+#endif
+
+// Whether `>>` of a float is GNU's, whose reading the programs follow. LLVM's libc++ (the
+// WebAssembly build's) reads a float otherwise: it takes "0x1A" as hexadecimal and refuses
+// "12abc", where GNU's reads 0 and 12.
+#ifdef __GLIBCXX__
+constexpr bool kGnuFloatStream = true;
+#else
+constexpr bool kGnuFloatStream = false;
+#endif
+constexpr const char* kNotGnuFloatStream =
+    "this C++ library's >> reads floats otherwise than GNU's, which the programs follow";
+
+// Whether a test may start a thread: WebAssembly without shared memory runs on one.
+#ifdef __EMSCRIPTEN__
+constexpr bool kThreads = false;
+#else
+constexpr bool kThreads = true;
+#endif
 
 bool allSpace(const std::string& text) {
   return text.find_first_not_of(" \t\n\v\f\r") == std::string::npos;
@@ -53,7 +100,7 @@ bool same(std::int32_t a, std::int32_t b) {
   return a == b;
 }
 bool same(float a, float b) {
-  return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
+  return processor::bitCast<std::uint32_t>(a) == processor::bitCast<std::uint32_t>(b);
 }
 
 // Reads one number of type T from `text` both ways, then the next word both ways. The reader
@@ -84,6 +131,28 @@ void expectSameAsStream(const std::string& text) {
     std::string rest;
     if (input.word(rest) == console::Read::end) rest.clear();
     EXPECT_EQ(rest, restExpected);
+  }
+}
+
+// Reads `text` as a float through buffers of every size: `expected`, with its sign, and nothing
+// after it; an infinity for a number too large to read.
+void expectFloat(const std::string& text, float expected) {
+  SCOPED_TRACE("input: \"" + text + "\"");
+  for (const std::size_t bufferSize : {console::Input::kDefaultBufferSize, std::size_t{1},
+                                       std::size_t{2}, std::size_t{3}, std::size_t{7}}) {
+    SCOPED_TRACE("buffer: " + std::to_string(bufferSize));
+    Source source(text);
+    console::Input input(source.fd(), false, bufferSize);
+    float value = 0;
+    const console::Read read = input.number(value);
+    if (std::isinf(expected)) {
+      EXPECT_EQ(read, console::Read::invalid);
+      continue;
+    }
+    ASSERT_EQ(read, console::Read::ok);
+    EXPECT_TRUE(same(value, expected)) << value << " instead of " << expected;
+    std::string rest;
+    EXPECT_EQ(input.word(rest), console::Read::end);
   }
 }
 
@@ -135,6 +204,9 @@ const std::vector<std::string> kAwkwardTokens = {
     "3.4028236e38",
     "3.40282357e38",
     "1e-38",
+    "1.17549421e-38",  // the largest subnormal float
+    "1.1754943e-38",   // nearer the least normal float, 1.17549435e-38
+    "-1.1754943e-38",
     "1e-45",
     "1e-46",
     "-1e-50",
@@ -154,6 +226,7 @@ TEST(ConsoleInput, IntsReadLikeTheStreamOnAwkwardTokens) {
 }
 
 TEST(ConsoleInput, FloatsReadLikeTheStreamOnAwkwardTokens) {
+  if (!kGnuFloatStream) GTEST_SKIP() << kNotGnuFloatStream;
   for (const std::string& token : kAwkwardTokens) expectSameAsStream<float>(token);
 }
 
@@ -167,8 +240,9 @@ TEST(ConsoleInput, NumbersReadLikeTheStreamOnRandomTokens) {
     std::string token;
     for (std::size_t n = length(random); n > 0; --n) token += alphabet[pick(random)];
     expectSameAsStream<std::int32_t>(token);
-    expectSameAsStream<float>(token);
+    if (kGnuFloatStream) expectSameAsStream<float>(token);
   }
+  if (!kGnuFloatStream) GTEST_SKIP() << kNotGnuFloatStream << " (whole numbers were checked)";
 }
 
 // Random values written in many ways, over the whole range of each type.
@@ -179,11 +253,16 @@ TEST(ConsoleInput, NumbersReadLikeTheStreamOnRandomValues) {
   std::uniform_int_distribution<int> digits(1, 12);
   for (int i = 0; i < 20000; ++i) {
     expectSameAsStream<std::int32_t>(std::to_string(whole(random)));
-    const float f = std::bit_cast<float>(bits(random));
+    const float f = processor::bitCast<float>(bits(random));
     std::ostringstream text;
     text.precision(digits(random));
     text << (i % 2 ? std::scientific : std::defaultfloat) << static_cast<double>(f) * 1.0000001;
-    expectSameAsStream<float>(text.str());
+    // Elsewhere the C library's strtof, exact on every platform here, gives the nearest float.
+    if (kGnuFloatStream) {
+      expectSameAsStream<float>(text.str());
+    } else if (std::isfinite(f)) {  // "inf" and "nan" are no numbers to the reader
+      expectFloat(text.str(), std::strtof(text.str().c_str(), nullptr));
+    }
   }
 }
 
@@ -203,13 +282,22 @@ TEST(ConsoleInput, NineAndTenDigitIntsReadLikeTheStream) {
   }
 }
 
+// A decimal near a midpoint between two floats, and the float it is nearest to.
+struct NearMidpoint {
+  std::string text;
+  float nearest;
+};
+
 // The midpoint between a float and the next one, in decimal: exactly (a double holds it, and
-// glibc prints a double's exact digits), in plain or exponent form, and cut after `digits`
-// significant digits (just below it), with a 1 a hundred places after them (just above).
-std::vector<std::string> textsNearTheMidpointAbove(float value, int digits) {
+// snprintf prints a double's exact digits), in plain or exponent form, and cut after `digits`
+// significant digits (just below it), with a 1 a hundred places after them (still below), and
+// exactly with more digits than the reader keeps: zeros (at it), or nonzero ones (just above).
+// At the midpoint itself, the float with the even mantissa is nearest.
+std::vector<NearMidpoint> textsNearTheMidpointAbove(float value, int digits) {
   const float next = std::nextafter(value, std::numeric_limits<float>::infinity());
   const double midpoint =
       (static_cast<double>(value) + (std::isinf(next) ? 0x1p128 : static_cast<double>(next))) / 2;
+  const float tie = (processor::bitCast<std::uint32_t>(value) & 1) == 0 ? value : next;
   char exact[1000];
   std::snprintf(exact, sizeof exact, "%.799e", midpoint);
   std::string mantissa(exact, std::strchr(exact, 'e'));
@@ -217,13 +305,28 @@ std::vector<std::string> textsNearTheMidpointAbove(float value, int digits) {
   mantissa.erase(mantissa.find_last_not_of('0') + 1);
   const std::string cut = mantissa.substr(0, static_cast<std::size_t>(digits) + 1);
   const std::string above = cut + std::string(100, '0') + "1";
-  std::vector<std::string> texts = {mantissa + exponent, cut + exponent, above + exponent};
-  // The same exactly and just below in plain notation, all the zeros written out.
+  // The midpoint has at most 113 significant digits; the reader keeps 120. Past them it notes
+  // only whether a digit dropped is not zero: zeros (the midpoint itself, a tie) and digits that
+  // are all nonzero (just above it) must tell it apart.
+  const std::size_t significant = mantissa.size() - 1;
+  const std::string zerosPast = mantissa + std::string(130 - significant, '0');
+  const std::string nonzeroPast = mantissa + std::string(120 - significant, '0') + "123";
+  // Where the midpoint has no more digits than are cut, the cut is the midpoint itself.
+  const bool whole = cut == mantissa;
+  const NearMidpoint kinds[] = {{mantissa, tie},
+                                {cut, whole ? tie : value},
+                                {above, whole ? next : value},
+                                {zerosPast, tie},
+                                {nonzeroPast, next}};
+  std::vector<NearMidpoint> texts;
+  // In exponent form, and in plain notation, all the zeros written out.
   const int power = std::atoi(exponent.c_str() + 1);
-  if (power < 0) {
-    for (const std::string& m : {mantissa, cut}) {
-      texts.push_back("0." + std::string(static_cast<std::size_t>(-power - 1), '0') + m[0] +
-                      m.substr(2));
+  for (const NearMidpoint& kind : kinds) {
+    texts.push_back({kind.text + exponent, kind.nearest});
+    if (power < 0) {
+      texts.push_back({"0." + std::string(static_cast<std::size_t>(-power - 1), '0') +
+                           kind.text[0] + kind.text.substr(2),
+                       kind.nearest});
     }
   }
   return texts;
@@ -233,7 +336,7 @@ std::vector<std::string> textsNearTheMidpointAbove(float value, int digits) {
 // only exact arithmetic tells which float is nearest: at the subnormal floats and the least
 // normal ones, at the largest float (past whose midpoint a number is too large), and at random
 // floats.
-TEST(ConsoleInput, LongFloatsNearMidpointsReadLikeTheStream) {
+TEST(ConsoleInput, LongFloatsNearMidpointsReadToTheNearest) {
   std::vector<float> values = {0.0F,
                                std::numeric_limits<float>::denorm_min(),
                                2 * std::numeric_limits<float>::denorm_min(),
@@ -247,12 +350,12 @@ TEST(ConsoleInput, LongFloatsNearMidpointsReadLikeTheStream) {
                                std::numeric_limits<float>::max()};
   std::mt19937 random(28);
   std::uniform_int_distribution<std::uint32_t> bits(0, 0x7F7FFFFF);
-  for (int i = 0; i < 30; ++i) values.push_back(std::bit_cast<float>(bits(random)));
+  for (int i = 0; i < 30; ++i) values.push_back(processor::bitCast<float>(bits(random)));
   std::uniform_int_distribution<int> digits(20, 800);
   for (const float value : values) {
-    for (const std::string& text : textsNearTheMidpointAbove(value, digits(random))) {
-      expectSameAsStream<float>(text);
-      expectSameAsStream<float>("-" + text);
+    for (const NearMidpoint& near : textsNearTheMidpointAbove(value, digits(random))) {
+      expectFloat(near.text, near.nearest);
+      expectFloat("-" + near.text, -near.nearest);
     }
   }
 }
@@ -271,6 +374,7 @@ TEST(ConsoleInput, WordsAreSeparatedByAnyWhitespace) {
 // A pipe may hand a byte-order mark over in pieces: it is skipped however they fall, and the
 // start of one that does not go on as the mark is data.
 TEST(ConsoleInput, ByteOrderMarkInPieces) {
+  if (!kThreads) GTEST_SKIP() << "the pieces are written by a second thread, which is not here";
   const struct {
     std::vector<std::string> pieces;
     console::Read read;
@@ -289,13 +393,13 @@ TEST(ConsoleInput, ByteOrderMarkInPieces) {
                 console::Read::invalid}};
   for (const auto& c : cases) {
     int fds[2];
-    ASSERT_EQ(::pipe(fds), 0);
+    ASSERT_TRUE(makePipe(fds));
     std::thread writer([&] {
       for (const std::string& piece : c.pieces) {
-        EXPECT_EQ(::write(fds[1], piece.data(), piece.size()), static_cast<ssize_t>(piece.size()));
+        EXPECT_TRUE(writeBytes(fds[1], piece));
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
       }
-      ::close(fds[1]);
+      closeFile(fds[1]);
     });
     console::Input input(fds[0], false);
     input.skipByteOrderMark();
@@ -305,7 +409,7 @@ TEST(ConsoleInput, ByteOrderMarkInPieces) {
       EXPECT_EQ(n, 12);
     }
     writer.join();
-    ::close(fds[0]);
+    closeFile(fds[0]);
   }
 }
 
@@ -338,14 +442,27 @@ std::string numberText(T value) {
 
 // Reads `text` in entries of N numbers with Input::numbers through buffers of every size from
 // one byte up, and checks each value against the stream and each text given as read against
-// the number text of its value. Returns how many texts were given as read with the full
-// buffer.
+// the number text of its value. Where the stream fails, the entry it fails in is refused: as
+// invalid, or as the end of the data where nothing but whitespace is left. Returns how many
+// texts were given as read with the full buffer.
 template <typename T, std::size_t N, bool kAsReal>
 std::size_t expectNumbersLikeTheStream(const std::string& text, std::int64_t entries) {
   std::istringstream stream(text);
-  std::vector<T> expected(static_cast<std::size_t>(entries) * N);
-  for (T& value : expected) stream >> value;
-  EXPECT_FALSE(stream.fail());
+  std::vector<T> expected;
+  for (std::int64_t i = 0; i < entries * static_cast<std::int64_t>(N); ++i) {
+    T value{};
+    if (!(stream >> value)) break;
+    expected.push_back(value);
+  }
+  const std::size_t whole = expected.size() / N * N;  // the numbers of the entries read whole
+  // What follows the last number the stream reads.
+  std::istringstream again(text);
+  for (std::size_t i = 0; i < expected.size(); ++i) again >> expected[i];
+  const std::string rest(std::istreambuf_iterator<char>(again), {});
+  const console::Read expectedRead = whole == static_cast<std::size_t>(entries) * N
+                                         ? console::Read::ok
+                                     : allSpace(rest) ? console::Read::end
+                                                      : console::Read::invalid;
   std::size_t copied = 0;
   for (const std::size_t bufferSize :
        {console::Input::kDefaultBufferSize, std::size_t{1}, std::size_t{2}, std::size_t{3},
@@ -355,6 +472,7 @@ std::size_t expectNumbersLikeTheStream(const std::string& text, std::int64_t ent
     console::Input input(source.fd(), false, bufferSize);
     std::size_t i = 0;
     const auto check = [&](const console::NumberRead<T>& number) {
+      ASSERT_LT(i, whole) << "a number past those the stream reads";
       EXPECT_TRUE(same(number.value, expected[i])) << number.value << " instead of " << expected[i];
       if (!number.text.empty()) {
         EXPECT_EQ(std::string(number.text.first, number.text.size),
@@ -372,11 +490,85 @@ std::size_t expectNumbersLikeTheStream(const std::string& text, std::int64_t ent
         check(b);
       });
     }
-    EXPECT_EQ(read, console::Read::ok);
-    EXPECT_EQ(i, expected.size());
+    EXPECT_EQ(read, expectedRead);
+    EXPECT_EQ(i, whole);
   }
   return copied;
 }
+
+// How each program reads its data file: race-ledger's whole numbers, complex-array's pairs of
+// whole numbers written as reals, frost-days' decimals.
+enum class Entries { ints, intPairsAsReals, decimals };
+
+// Reads `text` as `entries` entries of that kind, with the portable scan and with the processor's
+// (where it has a vector unit), both held to the stream. Returns how many texts were copied.
+std::size_t expectBothScansLikeTheStream(const std::string& text, std::int64_t entries,
+                                         Entries kind) {
+  std::size_t copied = 0;
+  for (const bool portable : {false, true}) {
+    SCOPED_TRACE(portable ? "portable scan" : "the processor's scan");
+    processor::portableScanAskedFor = portable;
+    switch (kind) {
+      case Entries::ints:
+        copied += expectNumbersLikeTheStream<std::int32_t, 1, false>(text, entries);
+        break;
+      case Entries::intPairsAsReals:
+        copied += expectNumbersLikeTheStream<std::int32_t, 2, true>(text, entries);
+        break;
+      case Entries::decimals:
+        copied += expectNumbersLikeTheStream<float, 1, true>(text, entries);
+        break;
+    }
+  }
+  processor::portableScanAskedFor = false;
+  return copied;
+}
+
+// Data files that random ones seldom or never hold, each read both ways.
+struct DataFile {
+  std::string name;
+  std::string text;  // after the count, which the general reader reads
+  std::int64_t entries;
+  Entries kind;
+};
+
+void PrintTo(const DataFile& file, std::ostream* os) {
+  *os << file.name;
+}
+
+const DataFile kDataFiles[] = {
+    // A number ends where a character that cannot go on with it stands, as `>>` ends it: a sign
+    // begins the next one, anything else is no number. (The last number of the data takes the
+    // general reader's path: a line end after it keeps them on the short one.)
+    {"NumbersThatTouch", " 1-5\n", 2, Entries::ints},
+    {"SignsThatTouch", " 1+5-7\n", 3, Entries::ints},
+    {"LetterBetweenNumbers", " 5x7 9\n", 3, Entries::ints},
+    {"PairsThatTouch", " 1-5 2+3\n", 2, Entries::intPairsAsReals},
+    {"DecimalsThatTouch", " -1.5-2.25\n", 2, Entries::decimals},
+    {"SpaceOfEveryKind", "\n\n 7\t\t8\r\n\v9\f 10", 4, Entries::ints},
+    {"NineAndTenDigits", " 123456789 -1000000000 2147483647 -2147483648", 4, Entries::ints},
+    {"TenDigitsAsReals", " 1000000000 -2147483648 999999 1234567", 2, Entries::intPairsAsReals},
+    {"BeyondTheRange", " 1 2147483648", 2, Entries::ints},
+    {"EndInsideAnEntry", " 1 2 3", 2, Entries::intPairsAsReals},
+    // Below 1e-4 the number text has an exponent: the text as typed is not copied.
+    {"DecimalsNearTheLeastWrittenPlainly",
+     " 0.00009 -0.00009 0.0001 -0.0001 0.00010 0.000099 0.00001 0.0009 0.00099", 9,
+     Entries::decimals},
+    {"DecimalsWithZerosAndSigns", " 0.0 -0.0 -0 +0.5 -000.25 10.50 999999 1000000", 8,
+     Entries::decimals},
+};
+
+class DataFileNumbers : public testing::TestWithParam<DataFile> {};
+
+TEST_P(DataFileNumbers, ReadLikeTheStreamBothWays) {
+  expectBothScansLikeTheStream(GetParam().text, GetParam().entries, GetParam().kind);
+}
+
+std::string dataFileName(const testing::TestParamInfo<DataFile>& row) {
+  return row.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(, DataFileNumbers, testing::ValuesIn(kDataFiles), dataFileName);
 
 // A random number text: mostly of the forms that data files hold, some with a plus sign,
 // leading or trailing zeros, an exponent or many digits.
@@ -386,7 +578,8 @@ std::string randomNumber(std::mt19937& random, bool decimal) {
   std::uniform_int_distribution<int> digits(0, 10);
   std::string text = std::to_string(whole(random) / (std::int64_t{1} << (digits(random) * 3)));
   if (decimal && form(random) < 12) {
-    const std::string fraction = std::to_string(whole(random)).substr(1, digits(random) % 4);
+    const std::string fraction =
+        std::to_string(whole(random)).substr(1, static_cast<std::size_t>(digits(random) % 4));
     if (!fraction.empty()) text += "." + fraction;
   }
   const bool minus = text[0] == '-';
@@ -407,36 +600,29 @@ std::string randomNumber(std::mt19937& random, bool decimal) {
 }
 
 // Data files are read in entries of one or two numbers, and an echo copies each number's text
-// where it is what the number text writes: across refills of the buffer as well. Both scans are
-// held to it on every run: the one with the processor's vector unit, where the reader has one,
-// and the portable one, which the test asks for.
+// where it is what the number text writes: across refills of the buffer as well, with both
+// scans.
 TEST(ConsoleInput, NumbersOfDataFilesReadLikeTheStream) {
-  for (const bool portable : {false, true}) {
-    SCOPED_TRACE(portable ? "portable scan" : "the processor's scan");
-    processor::portableScanAskedFor = portable;
-    EXPECT_EQ(processor::vectorScan(), processor::kVectorUnit && !portable);
-    std::mt19937 random(20261216);
-    for (int round = 0; round < 40; ++round) {
-      std::string ints;
-      std::string decimals;
-      const std::int64_t entries = 200;
-      for (std::int64_t i = 0; i < 2 * entries; ++i) {
-        std::string number;
-        do {
-          number = randomNumber(random, false);
-          std::istringstream check(number);
-          std::int32_t value = 0;
-          if (check >> value) break;
-        } while (true);
-        ints += number + (i % 7 == 0 ? " \t\r\n" : "\n");
-        decimals += randomNumber(random, true) + (i % 5 == 0 ? "  " : "\n");
-      }
-      EXPECT_GT((expectNumbersLikeTheStream<std::int32_t, 1, false>(ints, 2 * entries)), 0U);
-      EXPECT_GT((expectNumbersLikeTheStream<std::int32_t, 2, true>(ints, entries)), 0U);
-      EXPECT_GT((expectNumbersLikeTheStream<float, 1, true>(decimals, 2 * entries)), 0U);
+  std::mt19937 random(20261216);
+  for (int round = 0; round < 40; ++round) {
+    std::string ints;
+    std::string decimals;
+    const std::int64_t entries = 200;
+    for (std::int64_t i = 0; i < 2 * entries; ++i) {
+      std::string number;
+      do {
+        number = randomNumber(random, false);
+        std::istringstream check(number);
+        std::int32_t value = 0;
+        if (check >> value) break;
+      } while (true);
+      ints += number + (i % 7 == 0 ? " \t\r\n" : "\n");
+      decimals += randomNumber(random, true) + (i % 5 == 0 ? "  " : "\n");
     }
+    EXPECT_GT(expectBothScansLikeTheStream(ints, 2 * entries, Entries::ints), 0U);
+    EXPECT_GT(expectBothScansLikeTheStream(ints, entries, Entries::intPairsAsReals), 0U);
+    EXPECT_GT(expectBothScansLikeTheStream(decimals, 2 * entries, Entries::decimals), 0U);
   }
-  processor::portableScanAskedFor = false;
 }
 
 std::string format(double value) {
@@ -459,7 +645,7 @@ TEST(ConsoleFormat, RealsAsTheDefaultStreamWritesThem) {
   std::mt19937_64 random(7);
   std::uniform_int_distribution<std::uint64_t> bits;
   for (int i = 0; i < 100000; ++i) {
-    const double value = std::bit_cast<double>(bits(random));
+    const double value = processor::bitCast<double>(bits(random));
     if (std::isfinite(value)) {
       EXPECT_EQ(format(value), streamText(value));
     }
@@ -497,6 +683,16 @@ TEST(ConsoleFormat, WholeRealsAsTheDefaultStreamWritesThem) {
   for (const double value : {-2147483648.0, 2147483647.0, 9e18, 0x1p63, 0x1p64, 1.8e19, 1e20}) {
     values.push_back(value);
   }
+  // Ties at the sixth digit of 16 to 19 digits, which are exact doubles: to the even sixth digit,
+  // up from an odd one (1234575e9 to 1.23458e+15), and up into a seventh digit.
+  for (double power = 1e9; power <= 1e12; power *= 10) {
+    for (const double six : {1234575.0, 1234585.0, 1000005.0, 1000015.0, 8999995.0, 2999995.0}) {
+      const double tie = six * power;
+      values.push_back(tie);
+      values.push_back(std::nextafter(tie, 1e20));  // just past it
+      values.push_back(std::nextafter(tie, 0.0));   // just before it
+    }
+  }
   for (const double value : values) {
     if (value == 0) continue;
     ASSERT_EQ(format(value), streamText(value)) << std::hexfloat << value;
@@ -528,7 +724,7 @@ TEST(ConsoleFormat, FloatsAsTheirDoublesAreWritten) {
   }
   std::mt19937 random(13);
   std::uniform_int_distribution<std::uint32_t> bits;
-  for (int i = 0; i < 300000; ++i) values.push_back(std::bit_cast<float>(bits(random)));
+  for (int i = 0; i < 300000; ++i) values.push_back(processor::bitCast<float>(bits(random)));
   for (const float value : values) {
     if (std::isnan(value)) continue;
     ASSERT_EQ(format(value), streamText(value == 0 ? 0.0 : static_cast<double>(value)))

@@ -111,19 +111,22 @@ const Case kCases[] = {
     // trailing zeros, or a minus sign on zero, and with six significant digits.
     {"EchoCopiesOnlyTheTextThatTheProgramWrites",
      "f d.txt n",
-     fileEcho({"5e-05", "-5e-05", "0.0001", "-0.0001", "0.0001", "1e-05", "9.9e-05", "0", "0", "0",
-               "0.5", "-0.25", "0.25", "999999", "1e+06", "1.23457e+06"}) +
+     fileEcho({"5e-05", "-5e-05", "0.0001", "-0.0001", "0.0001", "1e-05", "9.9e-05", "9e-05",
+               "-9e-05", "0", "0", "0", "0.5", "-0.25", "0.25", "999999", "1e+06", "1.23457e+06"}) +
          warmest(2, "-5e-05"),
      0,
      {{"d.txt",
-       "16 0.00005 -0.00005 0.0001 -0.0001 0.00010 0.00001 0.000099 0.0 -0.0 -0 0.5 -000.25 "
-       "+0.25 999999 1000000 1234567"}}},
+       "18 0.00005 -0.00005 0.0001 -0.0001 0.00010 0.00001 0.000099 0.00009 -0.00009 0.0 -0.0 -0 "
+       "0.5 -000.25 +0.25 999999 1000000 1234567"}}},
     // Long decimals near the least floats, rounded to the nearest float as on Linux: a tie
     // between 0 and the least subnormal float goes to the float, and 1.5 times it to twice it.
     {"LongDecimalJustAboveHalfTheLeastFloat", "B 1 -7.006492321624085354618647916449581e-46 n",
      keyboardRun(1, warmest(1, "-1.4013e-45"))},
     {"LongDecimalAtATieBetweenSubnormals", "b 1 -2.10194769648722560638559437493487420e-45 n",
      keyboardRun(1, warmest(1, "-2.8026e-45"))},
+    // The largest subnormal float, and a decimal nearer the least normal one, which is colder.
+    {"NeighboursAtTheLeastNormalFloat", "b 2 -1.17549421e-38 -1.1754943e-38 n",
+     keyboardRun(2, warmest(1, "-1.17549e-38"))},
     {"LongDecimalsNearTheLeastFloatsInAFile",
      "f d.txt n",
      fileEcho({"-1.4013e-45", "-2.8026e-45"}) + warmest(1, "-1.4013e-45"),
@@ -223,17 +226,18 @@ TEST(FrostDaysConsole, LongEchoLinesAcrossTheOutputBuffer) {
   EXPECT_EQ(result.status, 0);
 }
 
-TEST(FrostDaysConsole, EveryPromptIsShownBeforeTheProgramWaits) {
-  const harness::Result result = harness::converse(kProgram, {
-                                                                 {kMenu, "b\n"},
-                                                                 {kCount, "2\n"},
-                                                                 {prompts(1), "-2.5\n"},
-                                                                 {prompts(2), "-2.5\n"},
-                                                                 {kRestart, "n\n"},
-                                                             });
-  ASSERT_FALSE(result.timedOut) << result.out;
-  EXPECT_EQ(result.out, keyboardRun(2, warmest(2, "-2.5")));
-  EXPECT_EQ(result.status, 0);
-}
+using harness::EveryPromptIsShownBeforeTheProgramWaits;
+
+INSTANTIATE_TEST_SUITE_P(FrostDays, EveryPromptIsShownBeforeTheProgramWaits,
+                         testing::Values(harness::Conversation{"frost-days",
+                                                               {
+                                                                   {kMenu, "b\n"},
+                                                                   {kCount, "2\n"},
+                                                                   {prompts(1), "-2.5\n"},
+                                                                   {prompts(2), "-2.5\n"},
+                                                                   {kRestart, "n\n"},
+                                                               },
+                                                               keyboardRun(2, warmest(2, "-2.5"))}),
+                         harness::conversationName);
 
 }  // namespace

@@ -404,7 +404,9 @@ Result converse(const std::string& program, const std::vector<Step>& steps,
 }
 
 void expectTranscript(const std::string& program, const Case& c) {
-  const Result result = run(program, c.input, {.files = c.files});
+  if (c.addressSpaceLimit != 0) SKIP_UNLESS(kLimitAddressSpace);
+  const Result result =
+      run(program, c.input, {.files = c.files, .addressSpaceLimit = c.addressSpaceLimit});
   ASSERT_FALSE(result.timedOut) << "output so far:\n" << result.out;
   EXPECT_EQ(result.signal, 0);
   EXPECT_EQ(result.out, c.out);
@@ -418,6 +420,26 @@ std::string caseName(const testing::TestParamInfo<Case>& info) {
 
 void PrintTo(const Case& c, std::ostream* os) {
   *os << c.name;
+}
+
+// Every program shows each prompt before it waits for the answer: the answers are typed one by
+// one, each once its prompt is there, so a prompt left in the output buffer times out.
+TEST_P(EveryPromptIsShownBeforeTheProgramWaits, Conversation) {
+  const Conversation& c = GetParam();
+  const Result result = converse(program(c.program), c.steps, c.options);
+  ASSERT_FALSE(result.timedOut) << result.out;
+  EXPECT_EQ(result.out, c.out);
+  EXPECT_EQ(result.status, 0);
+}
+
+std::string conversationName(const testing::TestParamInfo<Conversation>& info) {
+  std::string name = info.param.program;
+  for (char& ch : name) ch = ch == '-' ? '_' : ch;  // test names allow no hyphen
+  return name;
+}
+
+void PrintTo(const Conversation& c, std::ostream* os) {
+  *os << c.program;
 }
 
 }  // namespace harness

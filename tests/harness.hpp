@@ -76,22 +76,38 @@ struct Step {
 Result converse(const std::string& program, const std::vector<Step>& steps,
                 const Options& options = {});
 
-// One row of a transcript table: what is typed, the data files, and what must come back.
+// One row of a transcript table: what is typed, the data files, and what must come back; with
+// an address space limit, a row that needs the program to run within it (kLimitAddressSpace).
 struct Case {
   std::string name;
   std::string input;
   std::string out;
   int status = 0;
   std::vector<File> files = {};
+  std::size_t addressSpaceLimit = 0;
 };
 
 // Runs the case and checks standard output byte for byte, the exit status, and that standard
-// error stays empty.
+// error stays empty. A row with an address space limit is skipped where none can be set.
 void expectTranscript(const std::string& program, const Case& c);
 
 // For test names and failure messages.
 std::string caseName(const testing::TestParamInfo<Case>& info);
 void PrintTo(const Case& c, std::ostream* os);
+
+// A row of the table of conversations, which each program's tests add to: a person at the
+// keyboard who types each answer only once its prompt is on the screen, and the whole output.
+struct Conversation {
+  std::string program;  // its name
+  std::vector<Step> steps;
+  std::string out;
+  Options options = {};
+};
+
+class EveryPromptIsShownBeforeTheProgramWaits : public testing::TestWithParam<Conversation> {};
+
+std::string conversationName(const testing::TestParamInfo<Conversation>& info);
+void PrintTo(const Conversation& c, std::ostream* os);
 
 // The platform that runs the programs under test. Tests do not ask which one it is: they ask
 // below for what they need, and a test that cannot run here is skipped with the reason given

@@ -21,91 +21,60 @@ std::string manual(const std::string& name) {
   return "Reszletes leiras: " + harness::whereDescribed(name) + "\n";
 }
 
+// What every program's `--help` says of itself as a dialogue, of a data file's name, and of its
+// options and exit status, around what each says of its task and its data file.
+const std::string kDialogue =
+    "Parbeszedes program: argumentum nelkul inditva kerdez, a valaszokat a szabvanyos\n"
+    "bemenetrol olvassa, es a szabvanyos kimenetre ir.\n"
+    "\n";
+const std::string kQuotedName =
+    "A fajlnev idezojelek (\"...\" vagy '...') kozott szokozt is tartalmazhat.\n"
+    "\n";
+const std::string kOptionsAndStatus =
+    "Kapcsolok:\n"
+    "  --help     kiirja ezt a sugot, es kilep\n"
+    "  --version  kiirja a program nevet, csomagjat es verziojat, es kilep\n"
+    "\n"
+    "Kilepesi allapot:\n"
+    "  0  rendes befejezes\n"
+    "  1  hiba, a hibauzenet utan\n"
+    "  2  ismeretlen argumentum\n"
+    "\n";
+
 // Each program's whole `--help`, as a user reads it.
 const std::map<std::string, std::string> kHelp = {
     {"complex-array",
      "Hasznalat: complex-array [--help | --version]\n"
      "Egesz reszu komplex szamok tombjet olvassa be a billentyuzetrol vagy egy\n"
-     "adatfajlbol, es kiirja az osszeguket es a szorzatukat a+bi alakban.\n"
-     "Parbeszedes program: argumentum nelkul inditva kerdez, a valaszokat a szabvanyos\n"
-     "bemenetrol olvassa, es a szabvanyos kimenetre ir.\n"
-     "\n"
-     "Adatfajl: egyszeru szoveg, a szamokat barmilyen ures hely valasztja el. Elol\n"
-     "az elemek szama (legalabb 1), utana minden elem valos, majd kepzetes resze, mind\n"
-     "32 bites egesz szam.\n"
-     "A fajlnev idezojelek (\"...\" vagy '...') kozott szokozt is tartalmazhat.\n"
-     "\n"
-     "Kapcsolok:\n"
-     "  --help     kiirja ezt a sugot, es kilep\n"
-     "  --version  kiirja a program nevet, csomagjat es verziojat, es kilep\n"
-     "\n"
-     "Kilepesi allapot:\n"
-     "  0  rendes befejezes\n"
-     "  1  hiba, a hibauzenet utan\n"
-     "  2  ismeretlen argumentum\n"
-     "\n" +
-         manual("complex-array")},
+     "adatfajlbol, es kiirja az osszeguket es a szorzatukat a+bi alakban.\n" +
+         kDialogue +
+         "Adatfajl: egyszeru szoveg, a szamokat barmilyen ures hely valasztja el. Elol\n"
+         "az elemek szama (legalabb 1), utana minden elem valos, majd kepzetes resze, mind\n"
+         "32 bites egesz szam.\n" +
+         kQuotedName + kOptionsAndStatus + manual("complex-array")},
     {"race-ledger",
      "Hasznalat: race-ledger [--help | --version]\n"
      "Egy loversenyfogado heti nyeresegeit es veszteseit olvassa be forintban, a\n"
      "billentyuzetrol vagy egy adatfajlbol, es kiirja, melyik het utan volt a legtobb\n"
-     "penze, es mennyi.\n"
-     "Parbeszedes program: argumentum nelkul inditva kerdez, a valaszokat a szabvanyos\n"
-     "bemenetrol olvassa, es a szabvanyos kimenetre ir.\n"
-     "\n"
-     "Adatfajl: egyszeru szoveg, a szamokat barmilyen ures hely valasztja el. Elol\n"
-     "a hetek szama (legalabb 1), utana minden het eredmenye, vesztesegnel negativ,\n"
-     "mind 32 bites egesz szam.\n"
-     "A fajlnev idezojelek (\"...\" vagy '...') kozott szokozt is tartalmazhat.\n"
-     "\n"
-     "Kapcsolok:\n"
-     "  --help     kiirja ezt a sugot, es kilep\n"
-     "  --version  kiirja a program nevet, csomagjat es verziojat, es kilep\n"
-     "\n"
-     "Kilepesi allapot:\n"
-     "  0  rendes befejezes\n"
-     "  1  hiba, a hibauzenet utan\n"
-     "  2  ismeretlen argumentum\n"
-     "\n" +
-         manual("race-ledger")},
+     "penze, es mennyi.\n" +
+         kDialogue +
+         "Adatfajl: egyszeru szoveg, a szamokat barmilyen ures hely valasztja el. Elol\n"
+         "a hetek szama (legalabb 1), utana minden het eredmenye, vesztesegnel negativ,\n"
+         "mind 32 bites egesz szam.\n" +
+         kQuotedName + kOptionsAndStatus + manual("race-ledger")},
     {"frost-days",
      "Hasznalat: frost-days [--help | --version]\n"
      "Napi homersekleteket olvas be a billentyuzetrol vagy egy adatfajlbol, es kiirja\n"
-     "a legmelegebb fagypont alatti napot a homersekletevel.\n"
-     "Parbeszedes program: argumentum nelkul inditva kerdez, a valaszokat a szabvanyos\n"
-     "bemenetrol olvassa, es a szabvanyos kimenetre ir.\n"
-     "\n"
-     "Adatfajl: egyszeru szoveg, a szamokat barmilyen ures hely valasztja el. Elol\n"
-     "a napok szama (legalabb 1), utana minden nap homerseklete tizedes szamkent,\n"
-     "tizedesponttal, peldaul -3.5.\n"
-     "A fajlnev idezojelek (\"...\" vagy '...') kozott szokozt is tartalmazhat.\n"
-     "\n"
-     "Kapcsolok:\n"
-     "  --help     kiirja ezt a sugot, es kilep\n"
-     "  --version  kiirja a program nevet, csomagjat es verziojat, es kilep\n"
-     "\n"
-     "Kilepesi allapot:\n"
-     "  0  rendes befejezes\n"
-     "  1  hiba, a hibauzenet utan\n"
-     "  2  ismeretlen argumentum\n"
-     "\n" +
-         manual("frost-days")},
+     "a legmelegebb fagypont alatti napot a homersekletevel.\n" +
+         kDialogue +
+         "Adatfajl: egyszeru szoveg, a szamokat barmilyen ures hely valasztja el. Elol\n"
+         "a napok szama (legalabb 1), utana minden nap homerseklete tizedes szamkent,\n"
+         "tizedesponttal, peldaul -3.5.\n" +
+         kQuotedName + kOptionsAndStatus + manual("frost-days")},
     {"prime-test",
      "Hasznalat: prime-test [--help | --version]\n"
-     "Beolvas egy pozitiv egesz szamot, es megmondja, primszam-e.\n"
-     "Parbeszedes program: argumentum nelkul inditva kerdez, a valaszokat a szabvanyos\n"
-     "bemenetrol olvassa, es a szabvanyos kimenetre ir.\n"
-     "\n"
-     "Kapcsolok:\n"
-     "  --help     kiirja ezt a sugot, es kilep\n"
-     "  --version  kiirja a program nevet, csomagjat es verziojat, es kilep\n"
-     "\n"
-     "Kilepesi allapot:\n"
-     "  0  rendes befejezes\n"
-     "  1  hiba, a hibauzenet utan\n"
-     "  2  ismeretlen argumentum\n"
-     "\n" +
-         manual("prime-test")},
+     "Beolvas egy pozitiv egesz szamot, es megmondja, primszam-e.\n" +
+         kDialogue + kOptionsAndStatus + manual("prime-test")},
 };
 
 enum class Answer { help, version, refusal };
@@ -206,7 +175,9 @@ INSTANTIATE_TEST_SUITE_P(, CommandLineToAFullDisk, testing::ValuesIn(kPrograms),
 
 // With no standard output at all (`prog --version >&-`), neither the answer nor a dialogue can be
 // written: a write error like any other.
-TEST_P(CommandLineToAFullDisk, NoStandardOutputIsAWriteError) {
+class NoStandardOutput : public testing::TestWithParam<std::string> {};
+
+TEST_P(NoStandardOutput, IsAWriteError) {
   for (const auto& [input, arguments] :
        {std::pair<std::string, std::vector<std::string>>{"", {"--version"}},
         {"B\n1\n2\nn\n", {}}}) {
@@ -217,6 +188,8 @@ TEST_P(CommandLineToAFullDisk, NoStandardOutputIsAWriteError) {
     EXPECT_EQ(result.status, 1);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(, NoStandardOutput, testing::ValuesIn(kPrograms), programName);
 
 // An argument is bytes: one that is not UTF-8 is named in the refusal as it was given.
 TEST(CommandLineBytes, ArgumentThatIsNotUtf8) {

@@ -467,4 +467,31 @@ TEST(FileNames, ByteOrderMarkInPiecesFromANamedPipe) {
   EXPECT_EQ(result.status, 0);
 }
 
+// Out of memory, a program says so and ends with status 1, not by a signal. Nothing is kept per
+// entry of a data file, so it takes a word longer than the memory left: a file name.
+class OutOfMemory : public testing::TestWithParam<std::string> {};
+
+TEST_P(OutOfMemory, IsReported) {
+  SKIP_UNLESS(harness::kLimitAddressSpace);
+  const harness::Result result =
+      harness::run(harness::program(GetParam()), "f " + std::string(60 << 20, 'x'),
+                   {.addressSpaceLimit = 40 << 20});
+  EXPECT_TRUE(result.out.ends_with(kMenu + "Fajlnev: HIBA: Nincs eleg memoria!\n") ||
+              result.out.ends_with(kMenu + "Valasztas: Fajlnev: HIBA: Nincs eleg memoria!\n"))
+      << result.out;
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.signal, 0);
+}
+
+std::string programName(const testing::TestParamInfo<std::string>& info) {
+  std::string name = info.param;
+  for (char& c : name) c = c == '-' ? '_' : c;  // test names allow no hyphen
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(, OutOfMemory,
+                         testing::Values("complex-array", "race-ledger", "frost-days"),
+                         programName);
+
 }  // namespace

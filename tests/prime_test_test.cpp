@@ -51,11 +51,11 @@ TEST_P(PrimeTest, Transcript) {
 
 INSTANTIATE_TEST_SUITE_P(, PrimeTest, testing::ValuesIn(kCases), harness::caseName);
 
-TEST(PrimeTestConsole, PromptIsShownBeforeTheProgramWaits) {
-  const harness::Result result = harness::converse(kProgram, {{"Szam: ", "97\n"}});
-  ASSERT_FALSE(result.timedOut) << result.out;
-  EXPECT_EQ(result.out, answer("97", true));
-  EXPECT_EQ(result.status, 0);
-}
+using harness::EveryPromptIsShownBeforeTheProgramWaits;
+
+INSTANTIATE_TEST_SUITE_P(PrimeTest, EveryPromptIsShownBeforeTheProgramWaits,
+                         testing::Values(harness::Conversation{
+                             "prime-test", {{"Szam: ", "97\n"}}, answer("97", true)}),
+                         harness::conversationName);
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
+#include <vector>
 
 #include "harness.hpp"
 
@@ -137,6 +139,15 @@ const Case kCases[] = {
          "3. het eredmenye: 3\n" + kBadFile,
      1,
      {{"d.txt", "2000000000 1 2 3"}}},
+    // Memory follows the weeks read: 64 MiB of address space is plenty for the three that the
+    // file holds of the two thousand million it claims.
+    {"MemoryFollowsTheWeeksRead",
+     "f d.txt",
+     kStart + "Fajlnev: Hetek szama: 2000000000\n1. het eredmenye: 1\n2. het eredmenye: 2\n" +
+         "3. het eredmenye: 3\n" + kBadFile,
+     1,
+     {{"d.txt", "2000000000 1 2 3"}},
+     64 << 20},
     {"NineAndTenDigitResultsInFile",
      "f d.txt n",
      fileRun({123456789, -987654321, 999999999, -1000000012, 2147483647, -2147483648, 7}, 5,
@@ -158,6 +169,13 @@ const Case kCases[] = {
      kStart + "Fajlnev: Hetek szama: 2\n1. het eredmenye: 1\n" + kBadFile,
      1,
      {{"d.txt", "2 1 21474836470 3"}}},
+    // A number ends where a character that cannot go on with it stands, as `>>` ends it.
+    {"NumbersThatTouchInFile", "f d.txt n", fileRun({1, -5}, 1, 1), 0, {{"d.txt", "2 1-5\n"}}},
+    {"LetterBetweenNumbersInFile",
+     "f d.txt",
+     kStart + "Fajlnev: Hetek szama: 3\n1. het eredmenye: 5\n" + kBadFile,
+     1,
+     {{"d.txt", "3 5x7 9\n"}}},
     {"WordInFile",
      "f d.txt",
      kStart + "Fajlnev: Hetek szama: 2\n1. het eredmenye: 12\n" + kBadFile,
@@ -173,23 +191,24 @@ TEST_P(RaceLedger, Transcript) {
 
 INSTANTIATE_TEST_SUITE_P(, RaceLedger, testing::ValuesIn(kCases), harness::caseName);
 
-TEST(RaceLedgerConsole, EveryPromptIsShownBeforeTheProgramWaits) {
-  const harness::Result result = harness::converse(kProgram,
-                                                   {
-                                                       {kMenu, "f\n"},
-                                                       {"Fajlnev: ", "d.txt\n"},
-                                                       {kRestart, "i\n"},
-                                                       {kMenu, "b\n"},
-                                                       {kCount, "2\n"},
-                                                       {prompts(1), "-5\n"},
-                                                       {prompts(2), "10\n"},
-                                                       {kRestart, "N\n"},
-                                                   },
-                                                   {.files = {{"d.txt", "1 3"}}});
-  ASSERT_FALSE(result.timedOut) << result.out;
-  EXPECT_EQ(result.out, fileRun({3}, 1, 3) + keyboardRun(2, 2, 5));
-  EXPECT_EQ(result.status, 0);
-}
+using harness::EveryPromptIsShownBeforeTheProgramWaits;
+
+INSTANTIATE_TEST_SUITE_P(RaceLedger, EveryPromptIsShownBeforeTheProgramWaits,
+                         testing::Values(harness::Conversation{
+                             "race-ledger",
+                             {
+                                 {kMenu, "f\n"},
+                                 {"Fajlnev: ", "d.txt\n"},
+                                 {kRestart, "i\n"},
+                                 {kMenu, "b\n"},
+                                 {kCount, "2\n"},
+                                 {prompts(1), "-5\n"},
+                                 {prompts(2), "10\n"},
+                                 {kRestart, "N\n"},
+                             },
+                             fileRun({3}, 1, 3) + keyboardRun(2, 2, 5),
+                             {.files = {{"d.txt", "1 3"}}}}),
+                         harness::conversationName);
 
 // Every data file is closed after its run: a thousand runs in one process stay within the usual
 // limit of open files.
@@ -220,28 +239,31 @@ TEST(RaceLedgerConsole, EchoLongerThanTheOutputBuffer) {
 }
 
 // Long echo lines, of the longest whole number, cross the end of the output buffer again and
-// again: each line must be written whole where it falls.
-TEST(RaceLedgerConsole, LongEchoLinesAcrossTheOutputBuffer) {
+// again: each line must be written whole where it falls. A program stopped and continued while it
+// waits to write into a full pipe (a pager, with Ctrl+Z and fg) finds its write cut short: it
+// writes the rest after what was written.
+struct LongEcho {
+  std::string name;
+  bool stoppedWhileOutputIsFull;
+};
+
+void PrintTo(const LongEcho& echo, std::ostream* os) {
+  *os << echo.name;
+}
+
+std::string longEchoName(const testing::TestParamInfo<LongEcho>& info) {
+  return info.param.name;
+}
+
+class RaceLedgerLongEcho : public testing::TestWithParam<LongEcho> {};
+
+TEST_P(RaceLedgerLongEcho, EveryLineWrittenWhole) {
   const int count = 200000;
   const std::vector<long long> weeks(count, -2147483648);
   const harness::Result result =
-      harness::run(kProgram, "f d.txt n", {.files = {{"d.txt", numbers(count, "-2147483648")}}});
-  ASSERT_FALSE(result.timedOut);
-  EXPECT_EQ(result.signal, 0);
-  EXPECT_TRUE(result.out == fileRun(weeks, 1, -2147483648))  // not printed: megabytes
-      << result.out.size() << " bytes, ending "
-      << result.out.substr(result.out.size() > 200 ? result.out.size() - 200 : 0);
-  EXPECT_EQ(result.status, 0);
-}
-
-// A program stopped and continued while it waits to write into a full pipe (a pager, with
-// Ctrl+Z and fg) finds its write cut short: it writes the rest after what was written.
-TEST(RaceLedgerConsole, WriteCutShortGoesOnWhereItStopped) {
-  const int count = 200000;
-  const std::vector<long long> weeks(count, -2147483648);
-  const harness::Result result = harness::run(
-      kProgram, "f d.txt n",
-      {.files = {{"d.txt", numbers(count, "-2147483648")}}, .stoppedWhileOutputIsFull = true});
+      harness::run(kProgram, "f d.txt n",
+                   {.files = {{"d.txt", numbers(count, "-2147483648")}},
+                    .stoppedWhileOutputIsFull = GetParam().stoppedWhileOutputIsFull});
   ASSERT_FALSE(result.timedOut);
   EXPECT_EQ(result.signal, 0);
   EXPECT_TRUE(result.out == fileRun(weeks, 1, -2147483648))  // not printed: megabytes
@@ -251,13 +273,9 @@ TEST(RaceLedgerConsole, WriteCutShortGoesOnWhereItStopped) {
   EXPECT_EQ(result.status, 0);
 }
 
-TEST(RaceLedgerConsole, MemoryFollowsTheWeeksRead) {
-  SKIP_UNLESS(harness::kLimitAddressSpace);
-  const harness::Result result =
-      harness::run(kProgram, "f d.txt",
-                   {.files = {{"d.txt", "2000000000 1 2 3"}}, .addressSpaceLimit = 64 << 20});
-  EXPECT_TRUE(result.out.ends_with("3. het eredmenye: 3\n" + kBadFile)) << result.out;
-  EXPECT_EQ(result.status, 1);
-}
+INSTANTIATE_TEST_SUITE_P(, RaceLedgerLongEcho,
+                         testing::Values(LongEcho{"AcrossTheOutputBuffer", false},
+                                         LongEcho{"WriteCutShortGoesOnWhereItStopped", true}),
+                         longEchoName);
 
 }  // namespace
