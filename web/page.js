@@ -3,7 +3,10 @@
 // WebAssembly inside) the first time it is chosen, and each run of it is a Web Worker of its
 // own: its reads wait for lines that the terminal's line discipline (xterm-pty) hands over when
 // Enter or Ctrl+D is pressed, its opens for the folder's files, and a stop ends the worker.
-// web/README.md describes the parts and how they meet.
+//
+// This script, the last of the page's, is its wiring: the programs' links, the buttons, the file
+// list, the editor, and the listeners of the folder's events (folder.js) and the sessions'
+// (session.js). web/README.md describes the parts and how they meet.
 'use strict';
 /* exported terminals, screenReader, sessions, current */
 /* global folder, programs, firstProgram, encoder, webAssemblyAllowed, loadScript, Session, fit,

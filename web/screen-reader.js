@@ -1,15 +1,13 @@
-// What a terminal prints, read out to a screen reader.
+// The screen reader. What the terminal of the program shown prints is read out from the start
+// by a live region (#speech): the lines finished since the last look (the last 10 of them,
+// blank ones left out) and the line that the cursor is on (a prompt), four times a second at
+// most; a line being typed is left to the screen reader's own echo. The screen-reader mode of
+// xterm.js (the checkbox), which reads the rows themselves and also what is printed, takes over
+// when it is on.
 'use strict';
 /* exported speakFor, quietBlankRows */
 /* global current, screenReader */
 
-// ---- The screen reader ----------------------------------------------------------------
-// What the terminal of the program shown prints is read out from the start by a live region
-// (#speech): the lines finished since the last look (the last 10 of them, blank ones left
-// out) and the line that the cursor is on (a prompt), four times a second at most; a line
-// being typed is left to the screen reader's own echo. The screen-reader mode of xterm.js
-// (the checkbox), which reads the rows themselves and also what is printed, takes over when
-// it is on.
 const speech = document.getElementById('speech');
 function speakFor(session) {
   let feeds = 0;  // the line feeds so far

@@ -1,13 +1,12 @@
-// The terminals' size: as many columns and rows as fit the page and the visible height.
+// The terminals' size, the same for every program's terminal. As many columns as fit the page,
+// 80 at most, as a console window has: a phone's narrow screen wraps the lines rather than
+// hiding their ends. As many rows as fit the visible height, 24 at most: a phone in landscape,
+// or with its on-screen keyboard open, keeps the whole terminal, the prompt included, in view.
+// The page's wiring (page.js) refits them when the window or the visible part changes.
 'use strict';
 /* exported font, layout, fit, keepInView, refit */
 /* global terminals, current, sessions */
 
-// ---- The terminal's size ----------------------------------------------------------------
-// As many columns as fit the page, 80 at most, as a console window has: a phone's narrow
-// screen wraps the lines rather than hiding their ends. As many rows as fit the visible
-// height, 24 at most: a phone in landscape, or with its on-screen keyboard open, keeps the
-// whole terminal, the prompt included, in view.
 const font = { family: 'DejaVu Sans Mono, Menlo, Consolas, monospace', size: 15 };
 const layout = { cols: 80, rows: 24, cell: null };
 function measureCell() {
