@@ -10,7 +10,9 @@ module.exports = [
   { ignores: ['build/'] },
   js.configs.recommended,
   {
-    // The page's classic scripts share one scope with xterm.js and xterm-pty, loaded before them.
+    // The page's classic scripts share one scope with xterm.js and xterm-pty, loaded before them,
+    // and with each other: each names what it declares for the others (/* exported */) and what
+    // it uses of theirs (/* global */).
     files: ['web/*.js'],
     languageOptions: {
       sourceType: 'script',
@@ -24,7 +26,7 @@ module.exports = [
   {
     // Node scripts: the build's, the tests' and the bench's, whose functions that run in the
     // page (page.evaluate) see the browser's globals.
-    files: ['web/assemble.js', 'web/icon.js', 'web/service-worker.js', 'web/test/*.js',
+    files: ['web/assemble.js', 'web/icon.js', 'web/write-service-worker.js', 'web/test/*.js',
             'bench/web.js', 'eslint.config.js'],
     languageOptions: { sourceType: 'commonjs', globals: { ...globals.node, ...globals.browser } },
   },

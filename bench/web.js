@@ -27,6 +27,7 @@ const path = require('path');
 const { pathToFileURL } = require('url');
 const { launchChromium } = require('../web/test/chromium');
 const { serve } = require('../web/test/server');
+const { readState } = require('../web/test/check');
 
 const build = path.resolve(process.argv[2] || 'build/web');
 const site = path.join(build, 'site');
@@ -133,13 +134,13 @@ async function pageRuns(browser, url, folder, patience) {
       const times = [];
       const held = [];
       for (let run = 0; run < (big ? 1 : runs); ++run) {
-        const page = await browser.newPage();
+        const page = await readState(await browser.newPage());
         if (process.env.DEBUG) page.on('console', (m) => console.log('console:', m.text()));
         // The folder is kept across pages: each program's file of the same name replaces the
         // last one, which the page asks before it does.
         page.on('dialog', (dialog) => dialog.accept());
         await page.goto(url + '#' + program);
-        await page.waitForFunction((name) => window.exercisePage.state(name) === 'reading',
+        await page.waitForFunction((name) => window.pageState.state(name) === 'reading',
           patience, program);
         await (await page.$('#choose')).uploadFile(file);
         await page.waitForFunction((size) => document.getElementById('files').textContent
@@ -147,8 +148,8 @@ async function pageRuns(browser, url, folder, patience) {
         let waited = 1;
         const dialogue = async () => {
           await page.keyboard.type('f\n');
-          await page.waitForFunction((name, n) => window.exercisePage.waits(name) >= n &&
-            window.exercisePage.state(name) === 'reading', patience, program, waited + 1);
+          await page.waitForFunction((name, n) => window.pageState.waits(name) >= n &&
+            window.pageState.state(name) === 'reading', patience, program, waited + 1);
           await page.keyboard.type('adatok.txt');
           await page.evaluate(() => {
             window.benchHeld = 0;
@@ -162,8 +163,8 @@ async function pageRuns(browser, url, folder, patience) {
           });
           const start = Date.now();
           await page.keyboard.press('Enter');
-          await page.waitForFunction((name, question, n) => window.exercisePage.waits(name) >= n &&
-            window.exercisePage.lastLine(name) === question, { timeout: 600000, polling: 10 },
+          await page.waitForFunction((name, question, n) => window.pageState.waits(name) >= n &&
+            window.pageState.lastLine(name) === question, { timeout: 600000, polling: 10 },
           program, restartQuestion[program], waited + 2);
           times.push(Date.now() - start);
           held.push(await page.evaluate(() => {
@@ -176,8 +177,8 @@ async function pageRuns(browser, url, folder, patience) {
         if (big && program === programs[programs.length - 1]) {
           for (let more = 0; more < 2; ++more) {
             await page.keyboard.type('i\n');
-            await page.waitForFunction((name, n) => window.exercisePage.waits(name) >= n &&
-              window.exercisePage.state(name) === 'reading', patience, program, waited + 1);
+            await page.waitForFunction((name, n) => window.pageState.waits(name) >= n &&
+              window.pageState.state(name) === 'reading', patience, program, waited + 1);
             waited += 1;
             await dialogue();
           }
@@ -246,20 +247,20 @@ const restartQuestion = { 'complex-array': 'Ujrainditas (I/N):', 'race-ledger': 
   try {
     // One opening of the page first, unmeasured, so that the first program measured does not
     // pay alone for the start of the browser's renderer process.
-    const warmUp = await browser.newPage();
+    const warmUp = await readState(await browser.newPage());
     await warmUp.goto(url + '#prime-test');
-    await warmUp.waitForFunction(() => window.exercisePage.state('prime-test') === 'reading', patience);
+    await warmUp.waitForFunction(() => window.pageState.state('prime-test') === 'reading', patience);
     await warmUp.close();
     for (const program of parts.includes('prompt') ? Object.keys(restartQuestion).concat('prime-test') : []) {
       const firstPrompt = [];
       for (let run = 0; run < runs; ++run) {
-        const page = await browser.newPage();
+        const page = await readState(await browser.newPage());
         await page.goto(url + '#' + program, { waitUntil: 'domcontentloaded' });
         // From the start of the page's navigation to the frame that shows the prompt.
         firstPrompt.push(Math.round(await page.evaluate((name) => new Promise((resolve) => {
           // race-ledger and frost-days wait for the menu's answer with no prompt of their own.
-          const shown = () => window.exercisePage.state(name) === 'reading' &&
-            window.exercisePage.text(name) !== '';
+          const shown = () => window.pageState.state(name) === 'reading' &&
+            window.pageState.text(name) !== '';
           const frame = () => {
             if (shown()) requestAnimationFrame(() => resolve(performance.now()));
             else requestAnimationFrame(frame);

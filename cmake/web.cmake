@@ -3,7 +3,7 @@
 # (file://) as well as from any static host. The file defines a factory, createComplexArray and
 # the like (see common/platform-web-pre.js); run by node, it is the program itself.
 #
-# On the page each run of a program is a Web Worker of its own (web/page.js); a read of standard
+# On the page each run of a program is a Web Worker of its own (web/session.js); a read of standard
 # input, and the opening of a data file, wait for the page's answer through Asyncify: no shared
 # memory. The programs are built without exception catching (emscripten's default): out of
 # memory is reported by a new-handler (console::run), and with catching every call that may

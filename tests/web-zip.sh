@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Checks the web download that `cmake --workflow --preset web` makes: the zip holds one folder
-# with the site (the page, the four programs, the service worker and every file it keeps for
-# offline use, and nothing it does not know of), the README, the license and the Hungarian guide
+# with the site (the files of web/site-files.txt, which the service worker keeps for offline
+# use, the service worker, and nothing else), the README, the license and the Hungarian guide
 # for teachers, in UTF-8 with its byte-order mark and CR LF line ends, as Notepad shows it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . tests/notepad-text.sh
 
+# The site's files, as web/site-files.txt lists them.
+site_files=$(grep -v -e '^#' -e '^[[:space:]]*$' web/site-files.txt | sort)
 zip=$(ls build/web/data-exercises-*-web.zip)
 folder=$(basename "$zip" .zip)
 work=$(mktemp -d)
@@ -15,11 +17,15 @@ unzip -q "$zip" -d "$work"
 cd "$work/$folder"
 failed=0
 
-# The files that the service worker keeps, as its build wrote them into it.
+# The files that the service worker keeps, as its build wrote them into it: the site's files.
 kept=$(node -e 'const self = {}; eval(require("fs").readFileSync("sw.js", "utf8")
   .split("\n").find((line) => line.startsWith("self.site = ")));
   console.log(self.site.files.join("\n"))')
-wanted=$(printf '%s\n' "$kept" sw.js README.md LICENSE OLVASSEL.txt | sort)
+if [ "$(sort <<< "$kept")" != "$site_files" ]; then
+  echo "zip: the service worker keeps" "$kept" "instead of the site's files" "$site_files" >&2
+  failed=1
+fi
+wanted=$(printf '%s\n' "$site_files" sw.js README.md LICENSE OLVASSEL.txt | sort)
 listed=$(find . -type f | sed 's|^\./||' | sort)
 if [ "$listed" != "$wanted" ]; then
   echo "zip: $zip holds" "$listed" "instead of" "$wanted" >&2

@@ -12,7 +12,7 @@ const puppeteer = require('puppeteer-core');
 const { launchChromium } = require('./chromium');
 const { serve } = require('./server');
 const { policy } = require('./policy');
-const { fail, watch, begin, closeAll, finish } = require('./check');
+const { fail, watch, readState, begin, closeAll, finish } = require('./check');
 
 const [site, out] = process.argv.slice(2).map((dir) => dir && path.resolve(dir));
 if (!out) {
@@ -47,12 +47,12 @@ const patience = { timeout: 30000, polling: 50 };
 
 async function examine(browser, url, program, viewport, state) {
   const what = `${program}, ${viewport}, ${state}`;
-  const page = await browser.newPage();
+  const page = await readState(await browser.newPage());
   watch(page, what);
   try {
     await page.setViewport(viewports[viewport]);
     await page.goto(url + '#' + program);
-    await page.waitForFunction((name) => window.exercisePage.state(name) === 'reading', patience,
+    await page.waitForFunction((name) => window.pageState.state(name) === 'reading', patience,
       program);
     await states[state](page);
     // Through the debugger rather than a script tag, which the page's policy would refuse.

@@ -51,18 +51,18 @@ async function open(browser, url, what, viewport) {
 }
 
 const waits = (page, program) =>
-  page.evaluate((name) => window.exercisePage.waits(name), program);
+  page.evaluate((name) => window.pageState.waits(name), program);
 
 async function waitUntilWaiting(page, program, count) {
-  await page.waitForFunction((name, n) => window.exercisePage.waits(name) >= n &&
-    window.exercisePage.state(name) === 'reading', patience, program, count);
+  await page.waitForFunction((name, n) => window.pageState.waits(name) >= n &&
+    window.pageState.state(name) === 'reading', patience, program, count);
 }
 
 // Until the program has ended and the page's notice of it is on the screen: the state changes
 // at once, the screen once the terminal has drawn what came before.
 async function waitUntilEnded(page, program) {
-  await page.waitForFunction((name) => window.exercisePage.state(name) === 'ended' &&
-    /\n\[A program véget ért, kilépési kód: \d+\]$/.test('\n' + window.exercisePage.text(name)),
+  await page.waitForFunction((name) => window.pageState.state(name) === 'ended' &&
+    /\n\[A program véget ért, kilépési kód: \d+\]$/.test('\n' + window.pageState.text(name)),
   patience, program);
 }
 
@@ -163,13 +163,13 @@ async function runCase(browser, base, origin, each, folder) {
     let screen = '';
     const deadline = Date.now() + patience.timeout;
     while (Date.now() < deadline) {
-      screen = await page.evaluate((name) => window.exercisePage.text(name), program);
+      screen = await page.evaluate((name) => window.pageState.text(name), program);
       if (screen === each.screen) break;
       await new Promise((resolve) => setTimeout(resolve, 50));
     }
     if (screen === each.screen) console.log('ok   ' + what);
     else {
-      const pending = await page.evaluate((name) => window.exercisePage.pending(name), program);
+      const pending = await page.evaluate((name) => window.pageState.pending(name), program);
       fail(what + ': the screen differs from the Linux program\'s',
         difference(each.screen, screen) + '\n  output on its way: ' + JSON.stringify(pending));
     }
@@ -194,9 +194,9 @@ async function runPageChecks(browser, base, origin) {
     await waitUntilWaiting(page, 'frost-days', 1);
     await type(page, 'b\n');
     await waitUntilWaiting(page, 'frost-days', 2);
-    await page.waitForFunction(() => window.exercisePage.text('frost-days').endsWith(
+    await page.waitForFunction(() => window.pageState.text('frost-days').endsWith(
       'Napok szama (1-365):'), patience);
-    const before = await page.evaluate(() => window.exercisePage.text('frost-days'));
+    const before = await page.evaluate(() => window.pageState.text('frost-days'));
     await page.click('a[data-program="prime-test"]');
     await waitUntilWaiting(page, 'prime-test', 1);
     const hash = await page.evaluate(() => location.hash);
@@ -204,7 +204,7 @@ async function runPageChecks(browser, base, origin) {
     await page.click('a[data-program="frost-days"]');
     await page.waitForFunction(() => !document.getElementById('terminal-frost-days').hidden &&
       document.activeElement.closest('#terminal-frost-days'), patience);
-    const after = await page.evaluate(() => window.exercisePage.text('frost-days'));
+    const after = await page.evaluate(() => window.pageState.text('frost-days'));
     if (after !== before) fail(what + ': frost-days lost its terminal', difference(before, after));
     // The chosen program's terminal has the focus; Tab moves on to the page.
     const focused = () => page.evaluate(() => document.activeElement.closest('.console')?.id ?? document.activeElement.tagName);
@@ -227,9 +227,9 @@ async function runPageChecks(browser, base, origin) {
     await waitUntilEnded(page, 'frost-days');
     // The screen catches up with the terminal's last writes.
     const ending = 'homerseklet: -2 fok.\nFuttassam ujra (I/N)? n\n[A program véget ért, kilépési kód: 0]';
-    await page.waitForFunction((end) => window.exercisePage.text('frost-days').endsWith(end),
+    await page.waitForFunction((end) => window.pageState.text('frost-days').endsWith(end),
       patience, ending).catch(() => {});
-    const text = await page.evaluate(() => window.exercisePage.text('frost-days'));
+    const text = await page.evaluate(() => window.pageState.text('frost-days'));
     if (!text.endsWith(ending)) fail(what + ': the run did not go on', text);
     // Ctrl+C stops a program that waits.
     await page.click('a[data-program="prime-test"]');
@@ -239,7 +239,7 @@ async function runPageChecks(browser, base, origin) {
     await page.keyboard.press('KeyC');
     await page.keyboard.up('Control');
     await waitUntilEnded(page, 'prime-test');
-    await page.waitForFunction(() => window.exercisePage.text('prime-test').endsWith(
+    await page.waitForFunction(() => window.pageState.text('prime-test').endsWith(
       'Szam: 12^C\n[A program véget ért, kilépési kód: 130]'), patience);
     if (failed() === failuresBefore) console.log('ok   ' + what);
   } catch (error) {
@@ -254,10 +254,10 @@ async function runPageChecks(browser, base, origin) {
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const statusLine = (page) => page.$eval('#status', (element) => element.textContent);
 const screenText = (page, program) =>
-  page.evaluate((name) => window.exercisePage.text(name), program);
+  page.evaluate((name) => window.pageState.text(name), program);
 
 async function screenEndsWith(page, program, end) {
-  await page.waitForFunction((name, tail) => window.exercisePage.text(name).endsWith(tail),
+  await page.waitForFunction((name, tail) => window.pageState.text(name).endsWith(tail),
     patience, program, end).catch(() => {});
   const text = await screenText(page, program);
   return text.endsWith(end) ? null : text;
@@ -355,7 +355,7 @@ async function runFaultChecks(browser, base, origin) {
     await page.mouse.up();
     await chord(page, ['Control', 'KeyC']);
     await sleep(300);
-    const state = await page.evaluate(() => window.exercisePage.state('prime-test'));
+    const state = await page.evaluate(() => window.pageState.state('prime-test'));
     if (state !== 'reading' || (await screenText(page, 'prime-test')).includes('^C')) {
       fail('Ctrl+C with a selection stopped the program', '  ' + state);
     }
@@ -437,7 +437,7 @@ async function runFaultChecks(browser, base, origin) {
       // The console's notice of the missing script is expected.
       page.removeAllListeners('console');
       await page.reload();
-      await page.waitForFunction(() => window.exercisePage.state('frost-days') === 'failed', patience);
+      await page.waitForFunction(() => window.pageState.state('frost-days') === 'failed', patience);
       await drop(page, { 'utana.txt': '1 -5\n' });
       await filesArrived(page, ['utana.txt']);
       await page.click('#restart');
@@ -471,7 +471,7 @@ async function runFaultChecks(browser, base, origin) {
         } else request.continue();
       });
       await page.click('a[data-program="frost-days"]');
-      await page.waitForFunction(() => window.exercisePage.state('frost-days') === 'failed', patience);
+      await page.waitForFunction(() => window.pageState.state('frost-days') === 'failed', patience);
       await type(page, 'x');
       await drop(page, { 'leallas-utan.txt': '1 -5\n' });
       await filesArrived(page, ['leallas-utan.txt']);
@@ -533,9 +533,9 @@ async function runBigRuns(browser, base, origin, downloads) {
     await filesArrived(page, ['millio.txt']);
     await fileDialogue(page, 1);
     await page.waitForFunction(() => /\d+\. napi homerseklet: \S+$/.test(
-      window.exercisePage.text('frost-days')), { timeout: 60000, polling: 20 });
+      window.pageState.text('frost-days')), { timeout: 60000, polling: 20 });
     const shown = await page.evaluate(() => {
-      const text = window.exercisePage.text('frost-days');
+      const text = window.pageState.text('frost-days');
       document.getElementById('stop').click();
       return text;
     });
@@ -582,8 +582,8 @@ async function runBigRuns(browser, base, origin, downloads) {
     for (const first of [1, 3]) {
       if (first > 1) await type(page, 'i\n');
       await fileDialogue(page, first);
-      await page.waitForFunction((n) => window.exercisePage.waits('frost-days') >= n &&
-        window.exercisePage.lastLine('frost-days') === 'Futtassam ujra (I/N)?',
+      await page.waitForFunction((n) => window.pageState.waits('frost-days') >= n &&
+        window.pageState.lastLine('frost-days') === 'Futtassam ujra (I/N)?',
       { timeout: 120000, polling: 50 }, first + 2);
       sizes.push(await memory());
     }

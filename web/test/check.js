@@ -1,6 +1,6 @@
 // What the page's tests share: the count of failed checks, each reported as it is found ("ok   "
-// or "FAIL " and what was checked), a page that fails the test on any error it shows, and the
-// start and the end of a run.
+// or "FAIL " and what was checked), a page that fails the test on any error it shows and whose
+// state they read, and the start and the end of a run.
 'use strict';
 const fs = require('fs');
 const os = require('os');
@@ -26,9 +26,62 @@ function watch(page, what) {
   });
 }
 
-// A new page of `browser` in `viewport`, watched for errors.
+// The page's state, which the tests and the page's benchmark read in the page itself: a script
+// that the browser's debugging protocol puts into every document that `page` opens, before the
+// page's own scripts run (as axe is put into it), gives it window.pageState. That reads the
+// page's own top-level declarations, which its classic scripts share with every script of the
+// page: `sessions`, the Session of each program opened (web/session.js). Nothing of it is in the
+// site.
+//   state(program)     'none' before the program is opened, then the session's state
+//   waits(program)     how many times the program has waited for input
+//   text(program)      the terminal's text, line by line, rows wrapped at its width joined,
+//                      without the blanks at the ends of the lines
+//   lastLine(program)  the line that the cursor is on, without the blanks at its end
+//   pending(program)   what is on its way to the terminal: [pieces waiting, whether one is in
+//                      flight, whether a pump is scheduled]
+async function readState(page) {
+  await page.evaluateOnNewDocument(() => {
+    /* global sessions */
+    const session = (program) => (typeof sessions === 'undefined' ? undefined : sessions.get(program));
+    const trimmed = (line) => line.translateToString(true).replace(/ +$/, '');
+    window.pageState = {
+      state: (program) => session(program)?.state ?? 'none',
+      waits: (program) => session(program)?.waits ?? 0,
+      text: (program) => {
+        if (!session(program)) return '';
+        const buffer = session(program).term.buffer.active;
+        const rows = [];
+        for (let y = 0; y < buffer.length; ++y) {
+          const line = buffer.getLine(y);
+          const next = buffer.getLine(y + 1);
+          const row = line.translateToString(!(next && next.isWrapped));
+          if (line.isWrapped && rows.length > 0) rows[rows.length - 1] += row;
+          else rows.push(row);
+        }
+        // A blank that Backspace left behind is no text.
+        for (let i = 0; i < rows.length; ++i) rows[i] = rows[i].replace(/ +$/, '');
+        while (rows.length > 0 && rows[rows.length - 1] === '') rows.pop();
+        return rows.join('\n');
+      },
+      lastLine: (program) => {
+        if (!session(program)) return '';
+        const buffer = session(program).term.buffer.active;
+        const line = buffer.getLine(buffer.baseY + buffer.cursorY);
+        return line ? trimmed(line) : '';
+      },
+      pending: (program) => {
+        const shown = session(program);
+        return shown ? [shown.output.length, shown.awaitingTerminal, shown.pumpScheduled] : [];
+      },
+    };
+  });
+  return page;
+}
+
+// A new page of `browser` in `viewport`, watched for errors, whose state the tests read.
 async function open(browser, what, viewport = { width: 1000, height: 900 }) {
   const page = await browser.newPage();
+  await readState(page);
   await page.setViewport(viewport);
   watch(page, what);
   return page;
@@ -55,4 +108,4 @@ function finish() {
   process.exit(failures === 0 ? 0 : 1);
 }
 
-module.exports = { fail, failed, watch, open, begin, closeAll, finish };
+module.exports = { fail, failed, watch, readState, open, begin, closeAll, finish };

@@ -12,7 +12,7 @@ const path = require('path');
 const puppeteer = require('puppeteer-core');
 const { launchChromium } = require('./chromium');
 const { serve } = require('./server');
-const { fail, failed, open, watch, begin, closeAll, finish } = require('./check');
+const { fail, failed, open, watch, readState, begin, closeAll, finish } = require('./check');
 
 const [site, out] = process.argv.slice(2).map((dir) => dir && path.resolve(dir));
 if (!out) {
@@ -28,12 +28,12 @@ const desktop = { width: 1000, height: 900 };
 // ---- What a user does and sees ------------------------------------------------------------
 
 async function waitUntilWaiting(page, program, count) {
-  await page.waitForFunction((name, n) => window.exercisePage.waits(name) >= n &&
-    window.exercisePage.state(name) === 'reading', patience, program, count);
+  await page.waitForFunction((name, n) => window.pageState.waits(name) >= n &&
+    window.pageState.state(name) === 'reading', patience, program, count);
 }
 
-const waits = (page, program) => page.evaluate((name) => window.exercisePage.waits(name), program);
-const screenText = (page, program) => page.evaluate((name) => window.exercisePage.text(name), program);
+const waits = (page, program) => page.evaluate((name) => window.pageState.waits(name), program);
+const screenText = (page, program) => page.evaluate((name) => window.pageState.text(name), program);
 const statusLine = (page) => page.$eval('#status', (element) => element.textContent);
 
 // Types each of `answers` once the program waits for it, the first at the wait it is at, or
@@ -52,7 +52,7 @@ async function answer(page, program, answers) {
 
 // Until the screen ends with `end`; the screen if it never does, null if it does.
 async function screenEndsWith(page, program, end) {
-  await page.waitForFunction((name, tail) => window.exercisePage.text(name).endsWith(tail),
+  await page.waitForFunction((name, tail) => window.pageState.text(name).endsWith(tail),
     patience, program, end).catch(() => {});
   const text = await screenText(page, program);
   return text.endsWith(end) ? null : text;
@@ -60,7 +60,7 @@ async function screenEndsWith(page, program, end) {
 
 // The program ended; Enter starts it again once it has.
 async function runAgain(page, program) {
-  await page.waitForFunction((name) => window.exercisePage.state(name) === 'ended', patience, program);
+  await page.waitForFunction((name) => window.pageState.state(name) === 'ended', patience, program);
   const count = await waits(page, program);
   await page.click('#restart');
   await waitUntilWaiting(page, program, count + 1);
@@ -121,7 +121,8 @@ function answerDialogs(page, what, answers, asked) {
 // body gets the page, the answers for its questions and the questions asked.
 async function check(context, url, what, body, { viewport = desktop, watchConsole = true } = {}) {
   const failuresBefore = failed();
-  const page = watchConsole ? await open(context, what, viewport) : await context.newPage();
+  const page = watchConsole ? await open(context, what, viewport)
+    : await readState(await context.newPage());
   if (!watchConsole) {
     await page.setViewport(viewport);
     page.on('pageerror', (error) => fail(what + ': uncaught error on the page', '  ' + error.message));
@@ -199,7 +200,7 @@ async function runBigFiles(browser, base, origin, scratch) {
       const without = await memoryOf(page);
       await choose(page, large);
       await untilListed(page, 'negyven.txt');
-      const other = await page.browser().newPage();
+      const other = await readState(await page.browser().newPage());
       watch(other, 'the page opened again');
       try {
         await other.goto(base + '#frost-days');
@@ -362,7 +363,8 @@ async function runTabs(browser, base, origin) {
     await b.waitForFunction(() => document.getElementById('editor-text').value !== '');
     await a.bringToFront();
     await a.click(`button[aria-label="Megnyitás: ${name}"]`);
-    await a.waitForFunction(() => document.getElementById('editor-text').value !== '');
+    // A's editor holds the file already, as saved there: opened again, it says nothing of the save.
+    await a.waitForFunction(() => document.getElementById('editor-status').textContent === '');
     await a.$eval('#editor-text', (area) => {
       area.value = '1\n-4\n';
     });
@@ -438,8 +440,8 @@ async function runStrictHost(browser) {
       const size = viewport === phone ? 'phone' : 'desktop';
       // The policy refuses what it refuses, in the console: that is the host's doing.
       await check(browser, base + '#frost-days', `a host that refuses WebAssembly (${size})`, async (page) => {
-        await page.waitForFunction(() => window.exercisePage &&
-          window.exercisePage.state('frost-days') !== 'starting', patience);
+        await page.waitForFunction(() => window.pageState &&
+          window.pageState.state('frost-days') !== 'starting', patience);
         await sleep(1000);
         const note = await page.evaluate(() => {
           const element = document.getElementById('host-note');

@@ -41,8 +41,8 @@ async function layoutShift(browser, url, program) {
       }).observe({ type: 'layout-shift', buffered: true });
     });
     await page.goto(url + '#' + program);
-    await page.waitForFunction((name) => window.exercisePage.state(name) === 'reading' &&
-      window.exercisePage.text(name) !== '', patience, program);
+    await page.waitForFunction((name) => window.pageState.state(name) === 'reading' &&
+      window.pageState.text(name) !== '', patience, program);
     await new Promise((resolve) => setTimeout(resolve, 1000));
     const shifts = await page.evaluate(() => window.layoutShifts);
     const total = shifts.reduce((sum, shift) => sum + shift.value, 0);

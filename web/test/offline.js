@@ -24,19 +24,19 @@ const patience = { timeout: 30000, polling: 50 };
 // console: a resource that cannot be loaded offline is one.
 
 async function waitUntilWaiting(page, program, count) {
-  await page.waitForFunction((name, n) => window.exercisePage.waits(name) >= n &&
-    window.exercisePage.state(name) === 'reading', patience, program, count);
+  await page.waitForFunction((name, n) => window.pageState.waits(name) >= n &&
+    window.pageState.state(name) === 'reading', patience, program, count);
 }
 
 // Types the lines of a run, each once the program waits for it, and waits for its end.
 async function run(page, program, lines, ending) {
-  const first = await page.evaluate((name) => window.exercisePage.waits(name), program);
+  const first = await page.evaluate((name) => window.pageState.waits(name), program);
   for (const [index, line] of lines.entries()) {
     await waitUntilWaiting(page, program, first + index);
     await page.keyboard.type(line);
     await page.keyboard.press('Enter');
   }
-  await page.waitForFunction((name, end) => window.exercisePage.text(name).endsWith(end),
+  await page.waitForFunction((name, end) => window.pageState.text(name).endsWith(end),
     patience, program, ending);
 }
 
@@ -101,7 +101,7 @@ async function newBuild(browser, copy, url) {
     const before = await cacheNames(page);
     await page.close();
     fs.appendFileSync(path.join(copy, 'page.css'), '\n/* the next build */\n');
-    execFileSync(process.execPath, [path.join(__dirname, '..', 'service-worker.js'), copy]);
+    execFileSync(process.execPath, [path.join(__dirname, '..', 'write-service-worker.js'), copy]);
     // The visit that finds the new worker waiting. The new worker takes over once no page of
     // the old build is open, at a moment of the browser's choosing: the debugger makes it now.
     const finder = await open(browser, what);
