@@ -18,7 +18,10 @@ const path = require('path');
 const puppeteer = require('puppeteer-core');
 const { launchChromium } = require('./chromium');
 const { serve } = require('./server');
-const { fail, failed, open: openPage, begin, closeAll, finish } = require('./check');
+const {
+  fail, failed, open: openPage, begin, closeAll, finish, patience, desktop, phone, sleep, statusLine,
+  screenText, waits, waitUntilWaiting, screenEndsWith, fileListed,
+} = require('./check');
 
 const [site, out] = process.argv.slice(2).map((dir) => dir && path.resolve(dir));
 if (!out) {
@@ -29,7 +32,6 @@ const table = JSON.parse(fs.readFileSync(path.join(__dirname, 'cases.json'), 'ut
 const only = process.env.CASES ? process.env.CASES.split(',') : null;
 const cases = table.cases.filter((each) => !only || only.includes(each.name) ||
   only.includes(each.program));
-const patience = { timeout: 30000, polling: 50 };
 
 // The first line where two texts differ, with both lines.
 function difference(expected, actual) {
@@ -50,13 +52,7 @@ async function open(browser, url, what, viewport) {
   return page;
 }
 
-const waits = (page, program) =>
-  page.evaluate((name) => window.pageState.waits(name), program);
 
-async function waitUntilWaiting(page, program, count) {
-  await page.waitForFunction((name, n) => window.pageState.waits(name) >= n &&
-    window.pageState.state(name) === 'reading', patience, program, count);
-}
 
 // Until the program has ended and the page's notice of it is on the screen: the state changes
 // at once, the screen once the terminal has drawn what came before.
@@ -251,17 +247,7 @@ async function runPageChecks(browser, base, origin) {
 
 // ---- Faults found on the page, each checked as a user meets it ----------------------------
 
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-const statusLine = (page) => page.$eval('#status', (element) => element.textContent);
-const screenText = (page, program) =>
-  page.evaluate((name) => window.pageState.text(name), program);
 
-async function screenEndsWith(page, program, end) {
-  await page.waitForFunction((name, tail) => window.pageState.text(name).endsWith(tail),
-    patience, program, end).catch(() => {});
-  const text = await screenText(page, program);
-  return text.endsWith(end) ? null : text;
-}
 
 async function restart(page, program) {
   const count = await waits(page, program);
@@ -610,8 +596,6 @@ async function runBigRuns(browser, base, origin, downloads) {
 
 // ---- A lesson on the page: by touch on a phone, by keyboard on a desktop -----------------
 
-const phone = { width: 390, height: 844, deviceScaleFactor: 2, isMobile: true, hasTouch: true };
-const desktop = { width: 1000, height: 900 };
 
 // What a user does with a control: a tap on a phone, Enter on the focused control otherwise.
 function handsOf(page, touch) {
@@ -648,13 +632,6 @@ async function downloaded(folder, pattern) {
   throw new Error('nothing downloaded as ' + pattern);
 }
 
-async function fileListed(page, name) {
-  return page.$eval('#files', (list, wanted) => {
-    const row = Array.from(list.querySelectorAll('.file-name'))
-      .find((each) => each.textContent.startsWith(wanted + ' ('));
-    return row ? row.textContent : null;
-  }, name);
-}
 
 // What the clipboard holds, pasted into the editor as a user would.
 async function clipboardByPaste(page, hands) {

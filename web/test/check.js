@@ -108,4 +108,50 @@ function finish() {
   process.exit(failures === 0 ? 0 : 1);
 }
 
-module.exports = { fail, failed, watch, readState, open, begin, closeAll, finish };
+// ---- Reading and waiting for the page, as the tests do it --------------------------------
+
+// How long a check waits for the page, and how often it looks.
+const patience = { timeout: 30000, polling: 50 };
+
+// The two sizes the page is tried at: a desktop window and a phone held upright, by touch.
+const desktop = { width: 1000, height: 900 };
+const phone = { width: 390, height: 844, deviceScaleFactor: 2, isMobile: true, hasTouch: true };
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// What the page shows of itself, and what a program's terminal shows.
+const statusLine = (page) => page.$eval('#status', (element) => element.textContent);
+
+const screenText = (page, program) =>
+  page.evaluate((name) => window.pageState.text(name), program);
+
+const waits = (page, program) =>
+  page.evaluate((name) => window.pageState.waits(name), program);
+
+// Until `program` waits for input for the `count`-th time.
+async function waitUntilWaiting(page, program, count) {
+  await page.waitForFunction((name, n) => window.pageState.waits(name) >= n &&
+    window.pageState.state(name) === 'reading', patience, program, count);
+}
+
+// Until the screen ends with `end`; the screen if it never does, null if it does.
+async function screenEndsWith(page, program, end) {
+  await page.waitForFunction((name, tail) => window.pageState.text(name).endsWith(tail),
+    patience, program, end).catch(() => {});
+  const text = await screenText(page, program);
+  return text.endsWith(end) ? null : text;
+}
+
+// The file list's row of `name`, as it reads ("name (size)"), or null.
+async function fileListed(page, name) {
+  return page.$eval('#files', (list, wanted) => {
+    const row = Array.from(list.querySelectorAll('.file-name'))
+      .find((each) => each.textContent.startsWith(wanted + ' ('));
+    return row ? row.textContent : null;
+  }, name);
+}
+
+module.exports = {
+  fail, failed, watch, readState, open, begin, closeAll, finish, patience, desktop, phone, sleep,
+  statusLine, screenText, waits, waitUntilWaiting, screenEndsWith, fileListed,
+};

@@ -12,7 +12,10 @@ const path = require('path');
 const puppeteer = require('puppeteer-core');
 const { launchChromium } = require('./chromium');
 const { serve } = require('./server');
-const { fail, failed, open, watch, readState, begin, closeAll, finish } = require('./check');
+const {
+  fail, failed, open, watch, readState, begin, closeAll, finish, patience, desktop, phone, sleep,
+  statusLine, screenText, waits, waitUntilWaiting, screenEndsWith, fileListed,
+} = require('./check');
 
 const [site, out] = process.argv.slice(2).map((dir) => dir && path.resolve(dir));
 if (!out) {
@@ -20,21 +23,10 @@ if (!out) {
   process.exit(2);
 }
 const group = process.env.GROUP || null;
-const patience = { timeout: 30000, polling: 50 };
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-const phone = { width: 390, height: 844, deviceScaleFactor: 2, isMobile: true, hasTouch: true };
-const desktop = { width: 1000, height: 900 };
 
 // ---- What a user does and sees ------------------------------------------------------------
 
-async function waitUntilWaiting(page, program, count) {
-  await page.waitForFunction((name, n) => window.pageState.waits(name) >= n &&
-    window.pageState.state(name) === 'reading', patience, program, count);
-}
 
-const waits = (page, program) => page.evaluate((name) => window.pageState.waits(name), program);
-const screenText = (page, program) => page.evaluate((name) => window.pageState.text(name), program);
-const statusLine = (page) => page.$eval('#status', (element) => element.textContent);
 
 // Types each of `answers` once the program waits for it, the first at the wait it is at, or
 // at its first.
@@ -50,13 +42,6 @@ async function answer(page, program, answers) {
   }
 }
 
-// Until the screen ends with `end`; the screen if it never does, null if it does.
-async function screenEndsWith(page, program, end) {
-  await page.waitForFunction((name, tail) => window.pageState.text(name).endsWith(tail),
-    patience, program, end).catch(() => {});
-  const text = await screenText(page, program);
-  return text.endsWith(end) ? null : text;
-}
 
 // The program ended; Enter starts it again once it has.
 async function runAgain(page, program) {
@@ -71,13 +56,6 @@ async function folderRead(page) {
   await page.waitForFunction(() => document.getElementById('storage-note').textContent !== '', patience);
 }
 
-async function fileListed(page, name) {
-  return page.$eval('#files', (list, wanted) => {
-    const row = Array.from(list.querySelectorAll('.file-name'))
-      .find((each) => each.textContent.startsWith(wanted + ' ('));
-    return row ? row.textContent : null;
-  }, name);
-}
 
 // Until `name` is listed (with `size` in its text, where given) or, with `gone`, is not.
 async function untilListed(page, name, { gone = false, size = '' } = {}, timeout = patience.timeout) {
