@@ -11,23 +11,23 @@ module.exports = [
   js.configs.recommended,
   {
     // The page's classic scripts share one scope with xterm.js and xterm-pty, loaded before them,
-    // and with each other: each names what it declares for the others (/* exported */) and what
-    // it uses of theirs (/* global */).
+    // and with each other. Each one exposes one object, named at its top (/* exported */): any
+    // other top-level declaration is an error here. What a script uses of the others', it names
+    // there too (/* global */), and nothing else of theirs is defined for it: no-undef says that
+    // none reads another's variables.
     files: ['web/*.js'],
-    languageOptions: {
-      sourceType: 'script',
-      globals: { ...globals.browser, Terminal: 'readonly', openpty: 'readonly' },
-    },
+    languageOptions: { sourceType: 'script', globals: { ...globals.browser } },
+    rules: { 'no-implicit-globals': ['error', { lexicalBindings: true }] },
   },
   {
     files: ['web/sw.js'],
     languageOptions: { globals: { ...globals.serviceworker } },
+    rules: { 'no-implicit-globals': 'off' },
   },
   {
     // Node scripts: the build's, the tests' and the bench's, whose functions that run in the
     // page (page.evaluate) see the browser's globals.
-    files: ['web/assemble.js', 'web/icon.js', 'web/write-service-worker.js', 'web/test/*.js',
-            'bench/web.js', 'eslint.config.js'],
+    files: ['web/build/*.js', 'web/test/*.js', 'bench/web.js', 'eslint.config.js'],
     languageOptions: { sourceType: 'commonjs', globals: { ...globals.node, ...globals.browser } },
   },
   {

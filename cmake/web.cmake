@@ -3,7 +3,7 @@
 # (file://) as well as from any static host. The file defines a factory, createComplexArray and
 # the like (see common/platform-web-pre.js); run by node, it is the program itself.
 #
-# On the page each run of a program is a Web Worker of its own (web/session.js); a read of standard
+# On the page each run of a program is a Web Worker of its own (web/program-worker.js); a read of standard
 # input, and the opening of a data file, wait for the page's answer through Asyncify: no shared
 # memory. The programs are built without exception catching (emscripten's default): out of
 # memory is reported by a new-handler (console::run), and with catching every call that may
@@ -31,8 +31,10 @@ if(NOT EMSCRIPTEN_NODE_MODULES)
 endif()
 set_property(TARGET ${PROGRAMS} PROPERTY CXX_LINKER_LAUNCHER
              ${CMAKE_COMMAND} -E env NODE_PATH=${EMSCRIPTEN_NODE_MODULES})
-foreach(program IN LISTS PROGRAMS)
-  # complex-array: createComplexArray
+# The factory that a program's script defines, the one rule for its name: "create" and the
+# program's name in CamelCase (complex-array: createComplexArray). The page finds each factory by
+# the name that the build gives it (web/CMakeLists.txt).
+function(web_factory_name program out)
   string(REPLACE "-" ";" words ${program})
   set(factory create)
   foreach(word IN LISTS words)
@@ -41,6 +43,11 @@ foreach(program IN LISTS PROGRAMS)
     string(TOUPPER ${first} first)
     string(APPEND factory ${first}${rest})
   endforeach()
+  set(${out} ${factory} PARENT_SCOPE)
+endfunction()
+
+foreach(program IN LISTS PROGRAMS)
+  web_factory_name(${program} factory)
   set_target_properties(${program} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${SITE_DIR} SUFFIX .js
                                               LINK_DEPENDS "${WEB_SCRIPTS}")
   # Why each flag: a factory per program (MODULARIZE, EXPORT_NAME) that the page calls for

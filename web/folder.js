@@ -1,11 +1,11 @@
-// The folder of data files that the four programs share: one for the page, as a console's
-// current folder is, kept in IndexedDB so that it outlives a reload and a closed tab. The page
-// holds only its index, each file's name, size and stamp (a mark that every save changes); the
-// bytes stay in the browser's storage, as Blobs, which the browser may keep on disk, until a
-// program opens the file or the editor shows it (read()). Where the browser refuses the
-// storage, the folder is this page's alone, its Blobs in memory.
+// The folder of data files that the four programs share (a Folder): one for the page, as a
+// console's current folder is, kept in IndexedDB so that it outlives a reload and a closed tab.
+// The page holds only its index, each file's name, size and stamp (a mark that every save
+// changes); the bytes stay in the browser's storage, as Blobs, which the browser may keep on
+// disk, until a program opens the file or the editor shows it (blob()). Where the browser
+// refuses the storage, the folder is this page's alone, its Blobs in memory.
 //
-// The folder tells what happens to it by events, which the page's wiring (page.js) listens to:
+// The folder tells what happens to it by events, which the page (folder-view.js) listens to:
 //   'change'   a file has changed, here or in another tab (detail: its name), or the folder has
 //              been read (detail: null). Every change is stored first and then told to this page
 //              and, through a BroadcastChannel, to every other tab, which reads that file's
@@ -13,7 +13,7 @@
 //   'blocked'  an older version of the page, open in another tab, keeps the storage from this one.
 //   'taken'    a newer version of the page, opened in another tab, has taken the storage over.
 'use strict';
-/* exported folder */
+/* exported Folder */
 
 class Folder extends EventTarget {
   constructor() {
@@ -22,11 +22,18 @@ class Folder extends EventTarget {
     this.memory = null;  // name -> Blob, where the browser keeps nothing
     this.database = null;
     this.channel = null;
-    this.ready = null;
+    this.opening = null;  // open()'s promise
     this.kept = false;  // whether the browser keeps the folder
   }
 
-  async open() {
+  // Reads the folder from the storage, once; resolves when it has been read (then the 'change'
+  // event with detail null has been told). A file asked for meanwhile waits for it.
+  open() {
+    if (!this.opening) this.opening = this.load();
+    return this.opening;
+  }
+
+  async load() {
     try {
       this.database = await new Promise((resolve, reject) => {
         const request = indexedDB.open('adatfeldolgozasi-gyakorlatok', 2);
@@ -116,6 +123,7 @@ class Folder extends EventTarget {
   // The file's bytes as they are stored now, as a Blob (the browser reads it only when asked):
   // null when there is no such file.
   async blob(name) {
+    await this.open();
     if (this.memory) return this.memory.get(name) ?? null;
     const [value] = await this.transaction('readonly', (stores) => [stores.files.get(name)]);
     if (value === undefined) return null;
@@ -138,7 +146,7 @@ class Folder extends EventTarget {
   async putAll(files) {
     const made = files.map(([name, data]) => {
       const blob = data instanceof Blob ? data : new Blob([data]);
-      return [name, blob, { size: blob.size, stamp: newStamp() }];
+      return [name, blob, { size: blob.size, stamp: Folder.newStamp() }];
     });
     if (this.memory) {
       for (const [name, blob] of made) this.memory.set(name, blob);
@@ -218,10 +226,9 @@ class Folder extends EventTarget {
   changed(name) {
     this.dispatchEvent(new CustomEvent('change', { detail: name }));
   }
-}
 
-function newStamp() {
-  return Date.now().toString(36) + '-' + Math.random().toString(36).slice(2);
+  // A mark that no save has had before.
+  static newStamp() {
+    return Date.now().toString(36) + '-' + Math.random().toString(36).slice(2);
+  }
 }
-
-const folder = new Folder();

@@ -1,181 +1,15 @@
-// A program on the page: its session, with its terminal and its transcript, and each run of it
-// as a Web Worker made from the program's script. web/README.md describes how the parts meet.
+// A program on the page: its session, with its terminal, its transcript (Transcript) and each
+// run of it, a worker (ProgramWorker). web/README.md describes how the parts meet.
 'use strict';
-/* exported programs, firstProgram, encoder, webAssemblyAllowed, loadScript, Session */
-/* global folder, layout, font, keepInView */
+/* exported Session */
+/* global catalogue, openpty, ProgramWorker, Terminal, Transcript */
 
-const programs = {
-  'complex-array': 'Komplex számok tömbje',
-  'race-ledger': 'Lóversenyfogadások',
-  'frost-days': 'Fagyos napok',
-  'prime-test': 'Prímszámteszt',
-};
-const firstProgram = 'complex-array';
-const newline = 10;
-const scrollback = 10000;  // the lines that a terminal keeps above its rows
-
-// Each PROGRAM.js defines one global factory function, "create" and the name in CamelCase:
-// frost-days.js defines createFrostDays.
-function factoryOf(program) {
-  return window['create' + program.replace(/(^|-)([a-z])/g, (_, dash, letter) => letter.toUpperCase())];
-}
-
-const encoder = new TextEncoder();
-
-// Whether the host lets the page compile WebAssembly: a content security policy without
-// 'wasm-unsafe-eval' refuses even the smallest module, and the programs could not start.
-const webAssemblyAllowed = (() => {
-  try {
-    new WebAssembly.Module(new Uint8Array([0, 0x61, 0x73, 0x6d, 1, 0, 0, 0]));
-    return true;
-  } catch {
-    return false;
-  }
-})();
-
-// Loads a script by a <script> tag (pages opened from disk may not fetch files), once; a load
-// that failed is tried again the next time.
-const scripts = new Map();
-function loadScript(src) {
-  if (!scripts.has(src)) {
-    scripts.set(src, new Promise((resolve, reject) => {
-      const script = document.createElement('script');
-      script.src = src;
-      script.onload = resolve;
-      script.onerror = () => {
-        scripts.delete(src);
-        script.remove();
-        reject(new Error(src + ' nem tölthető be'));
-      };
-      document.body.appendChild(script);
-    }));
-  }
-  return scripts.get(src);
-}
-
-// Each run of a program is a worker made from the program's script, which the page has loaded
-// by its tag: a page opened from disk may neither fetch the script nor start a worker from a
-// file, so the worker's script is a Blob of the factory's own source (emscripten's factory
-// function holds the whole program, its WebAssembly included, and needs only _scriptDir from
-// around it) and of programWorker below. One Blob for each program, kept for the page's life.
-const workerScripts = new Map();
-function workerScript(program, factory) {
-  if (!workerScripts.has(program)) {
-    const name = 'create' + program.replace(/(^|-)([a-z])/g, (_, dash, letter) => letter.toUpperCase());
-    const source = 'var _scriptDir = ' +
-      JSON.stringify(new URL(program + '.js', location.href).href) + ';\nvar ' + name + ' = ' +
-      factory.toString() + ';\n(' + programWorker.toString() + ')(' + name + ');\n';
-    workerScripts.set(program, URL.createObjectURL(new Blob([source], { type: 'text/javascript' })));
-  }
-  return workerScripts.get(program);
-}
-
-// Runs in a program's worker (its source is put into the worker's script, so it may use
-// nothing of the page's): starts the program when the page says so and carries its reads,
-// writes, opens and end to the page as messages. The writes go out together, up to 256 KiB
-// at a time, and at once before a read, an open or the end, or once 20 ms have passed since
-// the last ones went out: a message for every write of a long run would keep the page busy.
-// A file comes in pieces (Session.handOver).
-function programWorker(create) {
-  let answer = null;  // what resolves the read or the open that waits for the page
-  let file = null;  // the file being handed over, a piece at a time
-  const batch = new Uint8Array(1 << 18);
-  let used = 0;
-  let sent = 0;
-  const flush = () => {
-    if (used > 0) {
-      const bytes = batch.slice(0, used);
-      used = 0;
-      postMessage({ kind: 'output', bytes }, [bytes.buffer]);
-    }
-    sent = performance.now();
-  };
-  const ask = (message) => {
-    flush();
-    postMessage(message);
-    return new Promise((resolve) => {
-      answer = resolve;
-    });
-  };
-  self.onmessage = (event) => {
-    const message = event.data;
-    if (message.kind === 'start') {
-      sent = performance.now();
-      create({
-        readInput: (maxBytes) => ask({ kind: 'read', maxBytes }),
-        // The page's answer: the file's bytes, in pieces, or null.
-        readFile: (name) => ask({ kind: 'open', name }),
-        writeOutput: (fd, bytes) => {
-          if (bytes.length > batch.length - used) flush();
-          if (bytes.length > batch.length) {
-            postMessage({ kind: 'output', bytes: bytes.slice() });
-            return;
-          }
-          batch.set(bytes, used);
-          used += bytes.length;
-          if (performance.now() - sent > 20) flush();
-        },
-        onExit: (status) => {
-          flush();
-          postMessage({ kind: 'exit', status });
-        },
-        onAbort: (text) => {
-          flush();
-          postMessage({ kind: 'fail', message: String(text) });
-        },
-      });
-    } else if (message.kind === 'part') {
-      // A piece of the file asked for: the pieces go to the program once all are here.
-      if (!file) file = { pieces: [], at: 0 };
-      file.pieces.push(message.bytes);
-      file.at += message.bytes.length;
-      if (file.at === message.size) {
-        const resolve = answer;
-        answer = null;
-        resolve(file.pieces);
-        file = null;
-      }
-    } else {
-      const resolve = answer;
-      answer = null;
-      if (resolve) resolve(message.bytes);
-    }
-  };
-}
-
-// What a terminal has shown, kept for saving: as bytes, in Blobs of 4 MiB or so, which the
-// browser keeps outside the page's memory (on disk when they are big), never as one string.
-class Transcript {
-  constructor() {
-    this.blobs = [];
-    this.parts = [];  // the bytes not yet in a Blob
-    this.partsSize = 0;
-    this.size = 0;
-  }
-
-  add(bytes) {
-    if (bytes.length === 0) return;
-    this.parts.push(bytes);
-    this.partsSize += bytes.length;
-    this.size += bytes.length;
-    if (this.partsSize >= 1 << 22) {
-      this.blobs.push(new Blob(this.parts));
-      this.parts = [];
-      this.partsSize = 0;
-    }
-  }
-
-  blob() {
-    return new Blob(this.blobs.concat(this.parts), { type: 'text/plain;charset=utf-8' });
-  }
-}
-
-// ---- A program in its terminal --------------------------------------------------------
 // One program with its terminal, its transcript and its running instance (a worker).
 //
 // Its life on the page moves along in advance(), one event at a time:
 //   start -> 'starting' -> loaded -> 'running' <-> waiting / input -> 'reading' / 'running'
 //   exit(status) -> 'ended';  fail(error) -> 'failed'
+//   start, where the host refuses WebAssembly -> 'starting' -> forbidden -> 'forbidden'
 // Each instance has a token; events of an instance that has been left (restarted, stopped)
 // are dropped, and its worker is ended. Ended and failed leave the page alike: no instance, a
 // notice on the terminal, Enter or the restart button starts a new run.
@@ -184,17 +18,28 @@ class Transcript {
 // queue is an end of input (Ctrl+D at the start of a line). take() splits them into reads.
 //
 // A session tells by a 'state' event that its state (and its status, the line that tells it)
-// has changed. Its terminal is made in a panel of its own, put into `container`.
+// has changed: `state` is 'reading' from the moment the program waits for input, with its
+// prompt on the terminal, until the input is taken, and each wait is a 'state' event of its own.
+// Its terminal, of `size` (cols, rows, fontFamily, fontSize), is made in a panel of its own,
+// put into `container`. `readFile(name)` gives the program's opens a file of the page's folder:
+// a Promise of its Blob, or of null when there is no such file.
 class Session extends EventTarget {
-  constructor(program, container, screenReaderMode) {
+  static #newline = 10;
+  static #scrollback = 10000;  // the lines that a terminal keeps above its rows
+  static #encoder = new TextEncoder();
+
+  constructor(program, { container, size, screenReaderMode, readFile }) {
     super();
     this.program = program;
+    this.title = catalogue.title(program);
+    this.readFile = readFile;
     this.state = 'starting';
     this.status = '';
+    this.token = null;  // the running instance's; null when none runs
+    this.run = null;  // its worker, a ProgramWorker
     this.leave();  // the fields of a run: none yet
-    this.lastByte = newline;  // the last byte on its way to the terminal
-    this.lastShown = newline;  // the last byte given to the terminal
-    this.waits = 0;  // how many times the program has waited for input
+    this.lastByte = Session.#newline;  // the last byte on its way to the terminal
+    this.lastShown = Session.#newline;  // the last byte given to the terminal
     this.transcript = new Transcript();  // everything shown on the terminal
     this.output = [];  // what the program wrote, on its way to the terminal
     this.outputSize = 0;
@@ -209,12 +54,12 @@ class Session extends EventTarget {
     container.appendChild(this.panel);
 
     this.term = new Terminal({
-      cols: layout.cols,
-      rows: layout.rows,
-      scrollback,
+      cols: size.cols,
+      rows: size.rows,
+      scrollback: Session.#scrollback,
       cursorBlink: true,
-      fontFamily: font.family,
-      fontSize: font.size,
+      fontFamily: size.fontFamily,
+      fontSize: size.fontSize,
       screenReaderMode,
     });
     const { master, slave } = openpty();
@@ -222,17 +67,12 @@ class Session extends EventTarget {
     this.slave = slave;
     this.defaultTermios = slave.ioctl('TCGETS');
     this.term.open(this.panel);
-    this.term.textarea.setAttribute('aria-label', programs[program] + ': terminál');
+    this.term.textarea.setAttribute('aria-label', this.title + ': terminál');
     for (const [name, value] of [['autocapitalize', 'off'], ['autocorrect', 'off'],
       ['spellcheck', 'false'], ['enterkeyhint', 'enter']]) {
       this.term.textarea.setAttribute(name, value);
     }
     this.term.attachCustomKeyEventHandler((event) => this.key(event));
-    // A tap brings up a phone's keyboard, and the terminal into view.
-    this.panel.addEventListener('click', () => {
-      this.term.focus();
-      keepInView(this);
-    });
 
     slave.onReadable(() => this.typed());
     slave.onWritable(() => this.schedulePump());
@@ -243,7 +83,7 @@ class Session extends EventTarget {
     slave.onSignal((signal) => {
       if (signal === 'SIGINT' && this.token !== null) {
         this.dropUnseen();
-        this.show(encoder.encode('^C'));
+        this.show(Session.#encoder.encode('^C'));
         this.advance(this.token, 'exit', 130);
       }
     });
@@ -272,32 +112,31 @@ class Session extends EventTarget {
     if (token !== this.token) return;
     switch (event) {
       case 'start':
-        this.enter('starting', programs[this.program] + ': a program indul…');
+        this.enter('starting', this.title + ': a program indul…');
         break;
       case 'loaded':
       case 'input':
-        this.enter('running', programs[this.program] + ': a program fut.');
+        this.enter('running', this.title + ': a program fut.');
         break;
       case 'waiting':
-        ++this.waits;
-        this.enter('reading', programs[this.program] + ': a program fut.');
+        this.enter('reading', this.title + ': a program fut.');
         break;
       case 'exit':
         this.finish('ended', '[A program véget ért, kilépési kód: ' + detail + ']',
-          programs[this.program] + ': a program véget ért (kilépési kód: ' + detail + ').');
+          this.title + ': a program véget ért (kilépési kód: ' + detail + ').');
         break;
       case 'forbidden':
         // The host's policy refuses WebAssembly: the program never starts (#host-note).
         this.leave();
-        this.show(encoder.encode('[A program ezen a webhelyen nem indítható: a webhely ' +
+        this.show(Session.#encoder.encode('[A program ezen a webhelyen nem indítható: a webhely ' +
           'nem engedi a futtatását.]\n'));
-        this.enter('forbidden', programs[this.program] + ': ez a webhely nem engedi ' +
+        this.enter('forbidden', this.title + ': ez a webhely nem engedi ' +
           'futtatni a programokat.');
         break;
       case 'fail': {
         const what = this.state === 'starting' ? 'nem indult el' : 'leállt';
         this.finish('failed', '[A program ' + what + ': ' + detail.message + ']',
-          programs[this.program] + ': a program ' + what + ' (' + detail.message + ').');
+          this.title + ': a program ' + what + ' (' + detail.message + ').');
         break;
       }
     }
@@ -309,13 +148,14 @@ class Session extends EventTarget {
     this.dispatchEvent(new Event('state'));
   }
 
-  // The one place where a run's fields are set: the running instance is left, its worker
-  // ended, and what was typed for it and not yet read goes with it. Its events are dropped
-  // from now on (their token is not the session's).
+  // A run's fields are set here, as the running instance is left (at the session's start, at a
+  // new run, at a run's end), and by start(), which gives a new run its token and its worker:
+  // the running instance's worker is ended, and what was typed for it and not yet read goes
+  // with it. Its events are dropped from now on (their token is not the session's).
   leave() {
-    if (this.worker) this.worker.terminate();
-    this.token = null;  // the running instance's; null when none runs
-    this.worker = null;
+    if (this.run) this.run.end();
+    this.token = null;
+    this.run = null;
     this.queue = [];  // the lines typed and not yet read
     this.waiter = null;  // what wakes the read that waits for a line
   }
@@ -333,8 +173,8 @@ class Session extends EventTarget {
     // What is typed now is not echoed: Enter starts the program again.
     const quiet = this.defaultTermios.clone();
     this.slave.ioctl('TCSETS', { ...quiet, lflag: quiet.lflag & ~0x8 /* ECHO */ });
-    const separator = this.lastByte === newline ? '' : '\n';
-    this.show(encoder.encode(separator + notice + '\n'));
+    const separator = this.lastByte === Session.#newline ? '' : '\n';
+    this.show(Session.#encoder.encode(separator + notice + '\n'));
     this.enter(state, text + ' Az Újraindítás gombbal vagy az Enter billentyűvel indítható újra.');
   }
 
@@ -370,12 +210,12 @@ class Session extends EventTarget {
   // copies of more held the page for half a second): true when there is more to move.
   skipUnseen() {
     if (this.outputSize < 1 << 20) return false;
-    let lines = this.term.rows + scrollback;
+    let lines = this.term.rows + Session.#scrollback;
     for (let i = this.output.length - 1; i >= 0; --i) {
       const bytes = this.output[i];
       let end = bytes.length;
       for (;;) {
-        const at = end > 0 ? bytes.lastIndexOf(newline, end - 1) : -1;
+        const at = end > 0 ? bytes.lastIndexOf(Session.#newline, end - 1) : -1;
         if (at < 0) break;
         if (--lines < 0) return this.skip(i, at + 1);
         end = at;
@@ -454,6 +294,11 @@ class Session extends EventTarget {
     this.awaitingTerminal = true;
   }
 
+  // How many bytes of the program's output wait to be given to the terminal.
+  get outputWaiting() {
+    return this.outputSize;
+  }
+
   whenOutputTaken(callback) {
     if (this.output.length === 0 && !this.awaitingTerminal && !this.pumpScheduled) callback();
     else this.afterOutput.push(callback);
@@ -465,7 +310,7 @@ class Session extends EventTarget {
     if (this.token === null) {
       // Ended: Enter starts the program again, deferred out of the line discipline's own
       // callback, which the start would write into.
-      if (bytes !== null && bytes.includes(newline)) setTimeout(() => this.start(), 0);
+      if (bytes !== null && bytes.includes(Session.#newline)) setTimeout(() => this.start(), 0);
       return;
     }
     // The line is on the screen already, echoed as it was typed.
@@ -516,7 +361,7 @@ class Session extends EventTarget {
     });
   }
 
-  // A message from the running instance's worker.
+  // A message from the running instance's worker (program-worker.js lists them).
   message(token, message) {
     if (token !== this.token) return;
     switch (message.kind) {
@@ -525,7 +370,7 @@ class Session extends EventTarget {
         break;
       case 'read':
         this.readInput(token, message.maxBytes).then((bytes) => {
-          if (token === this.token) this.worker.postMessage({ bytes });
+          if (token === this.token) this.run.input(bytes);
         });
         break;
       case 'open':
@@ -546,14 +391,13 @@ class Session extends EventTarget {
   async handOver(token, name) {
     let blob = null;
     try {
-      await folder.ready;
-      blob = await folder.blob(name);
+      blob = await this.readFile(name);
     } catch {
       // A file that cannot be read is not there, for the program.
     }
     if (token !== this.token) return;
     if (!blob) {
-      this.worker.postMessage({ kind: 'file', bytes: null });
+      this.run.absent();
       return;
     }
     const piece = 1 << 22;
@@ -567,10 +411,10 @@ class Session extends EventTarget {
       if (token !== this.token) return;
       if (!part) {
         // The storage lost the file midway: for the program it ends there, as a file cut short.
-        this.worker.postMessage({ kind: 'part', bytes: new Uint8Array(0), size: at });
+        this.run.part(new Uint8Array(0), at);
         return;
       }
-      this.worker.postMessage({ kind: 'part', bytes: part, size: blob.size }, [part.buffer]);
+      this.run.part(part, blob.size);
     }
   }
 
@@ -578,26 +422,18 @@ class Session extends EventTarget {
     const token = {};
     if (this.token !== null) {
       this.dropUnseen();
-      if (this.lastByte !== newline) this.show(encoder.encode('\n'));
+      if (this.lastByte !== Session.#newline) this.show(Session.#encoder.encode('\n'));
     }
     this.leave();
     this.token = token;
     this.slave.ioctl('TCSETS', this.defaultTermios);
     this.advance(token, 'start');
-    if (!webAssemblyAllowed) return this.advance(token, 'forbidden');
+    if (!catalogue.webAssemblyAllowed) return this.advance(token, 'forbidden');
     try {
-      await loadScript(this.program + '.js');
-      const factory = factoryOf(this.program);
-      if (typeof factory !== 'function') throw new Error('hiányzik a ' + this.program + '.js');
+      const loaded = await catalogue.load(this.program);
       if (token !== this.token) return;
-      const worker = new Worker(workerScript(this.program, factory));
-      this.worker = worker;
-      worker.onmessage = (event) => this.message(token, event.data);
-      worker.onerror = (event) => {
-        event.preventDefault();
-        this.advance(token, 'fail', new Error(event.message || 'a program hibát jelzett'));
-      };
-      worker.postMessage({ kind: 'start' });
+      this.run = new ProgramWorker(this.program, loaded, (message) => this.message(token, message),
+        (text) => this.advance(token, 'fail', new Error(text)));
       this.advance(token, 'loaded');
     } catch (error) {
       this.advance(token, 'fail', error);

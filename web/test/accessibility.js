@@ -12,7 +12,7 @@ const puppeteer = require('puppeteer-core');
 const { launchChromium } = require('./chromium');
 const { serve } = require('./server');
 const { policy } = require('./policy');
-const { fail, watch, readState, begin, closeAll, finish } = require('./check');
+const { fail, watch, readState, begin, closeAll, finish, programsOf } = require('./check');
 
 const [site, out] = process.argv.slice(2).map((dir) => dir && path.resolve(dir));
 if (!out) {
@@ -21,7 +21,7 @@ if (!out) {
 }
 const axeSource = fs.readFileSync(require.resolve('axe-core/axe.min.js'), 'utf8');
 const tags = ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa', 'wcag22aa', 'best-practice'];
-const programs = ['complex-array', 'race-ledger', 'frost-days', 'prime-test'];
+const programs = programsOf(site);
 const viewports = {
   desktop: { width: 1280, height: 900 },
   phone: { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true },

@@ -29,24 +29,38 @@ function watch(page, what) {
 // The page's state, which the tests and the page's benchmark read in the page itself: a script
 // that the browser's debugging protocol puts into every document that `page` opens, before the
 // page's own scripts run (as axe is put into it), gives it window.pageState. That reads the
-// page's own top-level declarations, which its classic scripts share with every script of the
-// page: `sessions`, the Session of each program opened (web/session.js). Nothing of it is in the
-// site.
+// object that the page's wiring exposes, `exercisePage` (web/page.js), and the Sessions it gives
+// (web/session.js): their `state`, terminal and documented events. It listens for the page's
+// 'session' events from the start of the page (DOMContentLoaded, before the page starts), and
+// for each session's 'state' events from its opening on. Nothing of it is in the site.
 //   state(program)     'none' before the program is opened, then the session's state
-//   waits(program)     how many times the program has waited for input
+//   waits(program)     how many times the program has waited for input ('state' events that
+//                      enter 'reading')
 //   text(program)      the terminal's text, line by line, rows wrapped at its width joined,
 //                      without the blanks at the ends of the lines
 //   lastLine(program)  the line that the cursor is on, without the blanks at its end
-//   pending(program)   what is on its way to the terminal: [pieces waiting, whether one is in
-//                      flight, whether a pump is scheduled]
+//   pending(program)   how many bytes of output are on their way to the terminal
 async function readState(page) {
   await page.evaluateOnNewDocument(() => {
-    /* global sessions */
-    const session = (program) => (typeof sessions === 'undefined' ? undefined : sessions.get(program));
+    /* global exercisePage */
+    const waits = new Map();  // program -> its waits for input so far
+    document.addEventListener('DOMContentLoaded', () => {
+      if (typeof exercisePage === 'undefined') return;
+      exercisePage.addEventListener('session', ({ detail: session }) => {
+        waits.set(session.program, 0);
+        session.addEventListener('state', () => {
+          if (session.state === 'reading') {
+            waits.set(session.program, waits.get(session.program) + 1);
+          }
+        });
+      });
+    });
+    const session = (program) =>
+      (typeof exercisePage === 'undefined' ? undefined : exercisePage.session(program));
     const trimmed = (line) => line.translateToString(true).replace(/ +$/, '');
     window.pageState = {
       state: (program) => session(program)?.state ?? 'none',
-      waits: (program) => session(program)?.waits ?? 0,
+      waits: (program) => waits.get(program) ?? 0,
       text: (program) => {
         if (!session(program)) return '';
         const buffer = session(program).term.buffer.active;
@@ -69,10 +83,7 @@ async function readState(page) {
         const line = buffer.getLine(buffer.baseY + buffer.cursorY);
         return line ? trimmed(line) : '';
       },
-      pending: (program) => {
-        const shown = session(program);
-        return shown ? [shown.output.length, shown.awaitingTerminal, shown.pumpScheduled] : [];
-      },
+      pending: (program) => session(program)?.outputWaiting ?? 0,
     };
   });
   return page;
@@ -106,6 +117,13 @@ async function closeAll({ browser, server, folder }) {
 function finish() {
   console.log(failures === 0 ? 'all passed' : failures + ' failed');
   process.exit(failures === 0 ? 0 : 1);
+}
+
+// The programs of the site in SITE_DIR, in the order of its menu: the build's list, as the build
+// wrote it into the site's programs.js.
+function programsOf(site) {
+  const source = fs.readFileSync(path.join(site, 'programs.js'), 'utf8');
+  return Object.keys(JSON.parse(source.slice(source.indexOf('{'), source.lastIndexOf('}') + 1)));
 }
 
 // ---- Reading and waiting for the page, as the tests do it --------------------------------
@@ -152,6 +170,7 @@ async function fileListed(page, name) {
 }
 
 module.exports = {
-  fail, failed, watch, readState, open, begin, closeAll, finish, patience, desktop, phone, sleep,
+  fail, failed, watch, readState, open, begin, programsOf, closeAll, finish, patience, desktop,
+  phone, sleep,
   statusLine, screenText, waits, waitUntilWaiting, screenEndsWith, fileListed,
 };

@@ -9,14 +9,14 @@ const path = require('path');
 const puppeteer = require('puppeteer-core');
 const { launchChromium } = require('./chromium');
 const { serve } = require('./server');
-const { fail, open, begin, closeAll, finish } = require('./check');
+const { fail, open, begin, closeAll, finish, programsOf } = require('./check');
 
 const [site, out] = process.argv.slice(2).map((dir) => dir && path.resolve(dir));
 if (!out) {
   console.error('usage: node layout.js SITE_DIR OUT_DIR');
   process.exit(2);
 }
-const programs = ['complex-array', 'race-ledger', 'frost-days', 'prime-test'];
+const programs = programsOf(site);
 const phone = { width: 412, height: 823, deviceScaleFactor: 1.75, isMobile: true, hasTouch: true };
 // Lighthouse's slow mobile network: 150 ms round trips, 1.6 Mbit/s down, 750 kbit/s up.
 const slowNetwork = { offline: false, latency: 150, download: 1.6e6 / 8, upload: 0.75e6 / 8 };

@@ -101,7 +101,7 @@ async function newBuild(browser, copy, url) {
     const before = await cacheNames(page);
     await page.close();
     fs.appendFileSync(path.join(copy, 'page.css'), '\n/* the next build */\n');
-    execFileSync(process.execPath, [path.join(__dirname, '..', 'write-service-worker.js'), copy]);
+    execFileSync(process.execPath, [path.join(__dirname, '..', 'build', 'write-service-worker.js'), copy]);
     // The visit that finds the new worker waiting. The new worker takes over once no page of
     // the old build is open, at a moment of the browser's choosing: the debugger makes it now.
     const finder = await open(browser, what);

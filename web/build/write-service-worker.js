@@ -10,11 +10,12 @@ const fs = require('fs');
 const path = require('path');
 
 const [site] = process.argv.slice(2);
+const page = path.join(__dirname, '..');  // web/, the page's own files
 if (!site) {
   console.error('usage: node write-service-worker.js SITE_DIR');
   process.exit(2);
 }
-const files = fs.readFileSync(path.join(__dirname, 'site-files.txt'), 'utf8').split('\n')
+const files = fs.readFileSync(path.join(page, 'site-files.txt'), 'utf8').split('\n')
   .filter((line) => line.trim() !== '' && !line.startsWith('#'));
 const present = fs.readdirSync(site).filter((name) => name !== 'sw.js' &&
   fs.statSync(path.join(site, name)).isFile());
@@ -32,7 +33,7 @@ for (const name of files) {
 }
 const entry = 'self.site = ' + JSON.stringify({ version: hash.digest('hex').slice(0, 16), files }) +
   ';\n';
-const source = fs.readFileSync(path.join(__dirname, 'sw.js'), 'utf8');
+const source = fs.readFileSync(path.join(page, 'sw.js'), 'utf8');
 const strict = "'use strict';\n";
 if (!source.includes(strict)) throw new Error('sw.js: no \'use strict\' line');
 fs.writeFileSync(path.join(site, 'sw.js'), source.replace(strict, strict + entry));

@@ -1,0 +1,30 @@
+// What a program's terminal has shown, kept for saving and copying (a Session records into it):
+// as bytes, in Blobs of 4 MiB or so, which the browser keeps outside the page's memory (on disk
+// when they are big), never as one string.
+'use strict';
+/* exported Transcript */
+
+class Transcript {
+  constructor() {
+    this.blobs = [];
+    this.parts = [];  // the bytes not yet in a Blob
+    this.partsSize = 0;
+    this.size = 0;
+  }
+
+  add(bytes) {
+    if (bytes.length === 0) return;
+    this.parts.push(bytes);
+    this.partsSize += bytes.length;
+    this.size += bytes.length;
+    if (this.partsSize >= 1 << 22) {
+      this.blobs.push(new Blob(this.parts));
+      this.parts = [];
+      this.partsSize = 0;
+    }
+  }
+
+  blob() {
+    return new Blob(this.blobs.concat(this.parts), { type: 'text/plain;charset=utf-8' });
+  }
+}
