@@ -1,6 +1,7 @@
 # A web build folder builds by itself, as a plain shell or an IDE builds it: the project is
-# configured for the web in a scratch folder and one program is built there, with no NODE_PATH in
-# the environment (the presets set one; a shell need not).
+# configured for the web in a scratch folder and built there whole, with 8 jobs at once (each
+# step of the site must run once however many jobs there are) and with no NODE_PATH in the
+# environment (the presets set one; a shell need not).
 #
 #   cmake -DSOURCE_DIR=... -DSCRATCH_DIR=... -DTOOLCHAIN_FILE=... -P build-alone.cmake
 unset(ENV{NODE_PATH})
@@ -12,9 +13,10 @@ execute_process(
 if(NOT configured EQUAL 0)
   message(FATAL_ERROR "configuring without NODE_PATH failed")
 endif()
-execute_process(COMMAND ${CMAKE_COMMAND} --build ${SCRATCH_DIR} --target prime-test
+execute_process(COMMAND ${CMAKE_COMMAND} --build ${SCRATCH_DIR} --parallel 8
                 RESULT_VARIABLE built)
-if(NOT built EQUAL 0 OR NOT EXISTS ${SCRATCH_DIR}/site/prime-test.js)
-  message(FATAL_ERROR "building without NODE_PATH failed")
+if(NOT built EQUAL 0 OR NOT EXISTS ${SCRATCH_DIR}/site/prime-test.js
+   OR NOT EXISTS ${SCRATCH_DIR}/site/sw.js)
+  message(FATAL_ERROR "building without NODE_PATH, 8 jobs at once, failed")
 endif()
 file(REMOVE_RECURSE ${SCRATCH_DIR})
