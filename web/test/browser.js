@@ -19,8 +19,8 @@ const puppeteer = require('puppeteer-core');
 const { launchChromium } = require('./chromium');
 const { serve } = require('./server');
 const {
-  fail, failed, open: openPage, begin, closeAll, finish, patience, desktop, phone, sleep, statusLine,
-  screenText, waits, waitUntilWaiting, screenEndsWith, fileListed,
+  fail, failed, open: openPage, begin, closeAll, finish, patience, desktop, phone, statusLine,
+  screenText, waits, waitUntilWaiting, switchTo, downloadsInto, screenEndsWith, fileListed,
 } = require('./check');
 
 const [site, out] = process.argv.slice(2).map((dir) => dir && path.resolve(dir));
@@ -193,13 +193,11 @@ async function runPageChecks(browser, base, origin) {
     await page.waitForFunction(() => window.pageState.text('frost-days').endsWith(
       'Napok szama (1-365):'), patience);
     const before = await page.evaluate(() => window.pageState.text('frost-days'));
-    await page.click('a[data-program="prime-test"]');
+    await switchTo(page, 'prime-test');
     await waitUntilWaiting(page, 'prime-test', 1);
     const hash = await page.evaluate(() => location.hash);
     if (hash !== '#prime-test') fail(what + ': the address names ' + hash);
-    await page.click('a[data-program="frost-days"]');
-    await page.waitForFunction(() => !document.getElementById('terminal-frost-days').hidden &&
-      document.activeElement.closest('#terminal-frost-days'), patience);
+    await switchTo(page, 'frost-days');
     const after = await page.evaluate(() => window.pageState.text('frost-days'));
     if (after !== before) fail(what + ': frost-days lost its terminal', difference(before, after));
     // The chosen program's terminal has the focus; Tab moves on to the page.
@@ -228,7 +226,7 @@ async function runPageChecks(browser, base, origin) {
     const text = await page.evaluate(() => window.pageState.text('frost-days'));
     if (!text.endsWith(ending)) fail(what + ': the run did not go on', text);
     // Ctrl+C stops a program that waits.
-    await page.click('a[data-program="prime-test"]');
+    await switchTo(page, 'prime-test');
     await waitUntilWaiting(page, 'prime-test', 1);
     await type(page, '12');
     await page.keyboard.down('Control');
@@ -317,11 +315,10 @@ async function runFaultChecks(browser, base, origin) {
       await waitUntilEnded(page, 'frost-days');
       const states = [];
       states.push(await statusLine(page));
-      await page.click('a[data-program="prime-test"]');
+      await switchTo(page, 'prime-test');
       await waitUntilWaiting(page, 'prime-test', 1);
       states.push(await statusLine(page));
-      await page.click('a[data-program="frost-days"]');
-      await page.waitForFunction(() => !document.getElementById('terminal-frost-days').hidden);
+      await switchTo(page, 'frost-days');
       states.push(await statusLine(page));
       const expected = [/^Fagyos napok: .*véget ért/, /^Prímszámteszt: a program fut/,
         /^Fagyos napok: .*véget ért/];
@@ -340,7 +337,8 @@ async function runFaultChecks(browser, base, origin) {
     await page.mouse.move(row.x + 200, row.y + row.height / 2, { steps: 5 });
     await page.mouse.up();
     await chord(page, ['Control', 'KeyC']);
-    await sleep(300);
+    // The page clears the selection once the copy is made; a stop would have come before.
+    await page.waitForFunction(() => !window.pageState.selected('prime-test'), patience);
     const state = await page.evaluate(() => window.pageState.state('prime-test'));
     if (state !== 'reading' || (await screenText(page, 'prime-test')).includes('^C')) {
       fail('Ctrl+C with a selection stopped the program', '  ' + state);
@@ -492,8 +490,7 @@ function lastDay(text) {
 async function runBigRuns(browser, base, origin, downloads) {
   const count = 1000000;
   const folder = fs.mkdtempSync(path.join(downloads, 'big-'));
-  const cdp = await browser.target().createCDPSession();
-  await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: folder });
+  const received = await downloadsInto(browser, folder);
   const file = { 'millio.txt': manyDays(count) };
   const fileDialogue = async (page, first) => {
     await answer(page, 'frost-days', first, ['f\n', 'millio.txt']);
@@ -525,8 +522,8 @@ async function runBigRuns(browser, base, origin, downloads) {
       document.getElementById('stop').click();
       return text;
     });
+    // The notice of the end is drawn after all that the terminal took before it.
     await waitUntilEnded(page, 'frost-days');
-    await sleep(500);
     const text = await screenText(page, 'frost-days');
     // The last day line shown at the stop is still on the terminal, with fewer lines after it
     // than 128 KiB hold.
@@ -583,7 +580,7 @@ async function runBigRuns(browser, base, origin, downloads) {
     const said = await statusLine(page);
     if (!said.includes('túl hosszú') || !said.includes('Mentés')) fail('the copy said', '  ' + said);
     await page.click('#save-run');
-    const [, text] = await downloaded(folder, /^frost-days-.*\.txt$/);
+    const [, text] = await received.next(/^frost-days-.*\.txt$/);
     const screen = (await screenText(page, 'frost-days')).split('\n');
     const lines = text.split('\n');
     if (!text.startsWith('ADATOK BEOLVASASA\n') || lines.length < 2 * count + 20 ||
@@ -618,21 +615,6 @@ function handsOf(page, touch) {
   };
 }
 
-async function downloaded(folder, pattern) {
-  const deadline = Date.now() + patience.timeout;
-  while (Date.now() < deadline) {
-    const name = fs.readdirSync(folder).find((each) => pattern.test(each));
-    // The file may be there before its bytes are: it counts once it has stopped growing.
-    const size = name ? fs.statSync(path.join(folder, name)).size : 0;
-    await sleep(100);
-    if (size > 0 && fs.statSync(path.join(folder, name)).size === size) {
-      return [name, fs.readFileSync(path.join(folder, name), 'utf8')];
-    }
-  }
-  throw new Error('nothing downloaded as ' + pattern);
-}
-
-
 // What the clipboard holds, pasted into the editor as a user would.
 async function clipboardByPaste(page, hands) {
   await hands.press('#new-file');
@@ -648,8 +630,7 @@ async function clipboardByPaste(page, hands) {
 async function runLesson(browser, base, origin, touch, downloads, offline = false) {
   const size = (touch ? 'phone, touch' : 'desktop, keyboard') + (offline ? ', offline' : '');
   const folder = fs.mkdtempSync(path.join(downloads, 'lesson-'));
-  const cdp = await browser.target().createCDPSession();
-  await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: folder });
+  const received = await downloadsInto(browser, folder);
   const name = offline ? 'halozat-nelkul.txt' : touch ? 'telefon.txt' : 'asztali.txt';
   await check(browser, base + '#frost-days', `a lesson (${size}, ${origin})`, async (page, answers) => {
     const hands = handsOf(page, touch);
@@ -714,7 +695,7 @@ async function runLesson(browser, base, origin, touch, downloads, offline = fals
     // The run saved and copied: the terminal's text, whole.
     const screen = await screenText(page, 'frost-days');
     await hands.press('#save-run');
-    const [saved, text] = await downloaded(folder, /^frost-days-\d{4}-\d\d-\d\d-\d{6}\.txt$/);
+    const [saved, text] = await received.next(/^frost-days-\d{4}-\d\d-\d\d-\d{6}\.txt$/);
     const asShown = (each) => each.replace(/ +$/mg, '').replace(/\n+$/, '');
     if (asShown(text) !== screen) fail('the saved run ' + saved, difference(screen, asShown(text)));
     await hands.press('#copy-run');
@@ -726,7 +707,7 @@ async function runLesson(browser, base, origin, touch, downloads, offline = fals
 
     // A file downloaded, an example deleted; after a reload both are as they were left.
     await hands.press(`button[aria-label="Letöltés: ${name}"]`);
-    const [, data] = await downloaded(folder, new RegExp('^' + name.replace('.', '\\.') + '$'));
+    const [, data] = await received.next(new RegExp('^' + name.replace('.', '\\.') + '$'));
     if (data !== '3\n-2\n-7.5\n1\n') fail('the file downloaded', '  ' + JSON.stringify(data));
     answers.push(true);
     await hands.press('button[aria-label="Törlés: complex-array.txt"]');
@@ -777,19 +758,23 @@ async function runSmallScreen(browser, base, origin) {
         await hands.enter(String(-day) + '\n');
       }
       await waitUntilWaiting(page, 'frost-days', 28);
-      const cursorInView = () => page.evaluate(() => {
+      const cursorInView = () => {
         const cursor = document.querySelector('#terminal-frost-days .xterm-cursor');
         if (!cursor) return 'no cursor';
         const box = cursor.getBoundingClientRect();
         const view = window.visualViewport;
         return box.top >= view.offsetTop && box.bottom <= view.offsetTop + view.height ? 'in view'
           : `the cursor at ${box.top}-${box.bottom}, the view ${view.offsetTop}-${view.offsetTop + view.height}`;
-      });
-      let where = await cursorInView();
+      };
+      // Until the page has fitted the terminal to the view (it does so on the resize).
+      const whereIsCursor = async () => {
+        await page.waitForFunction(`(${cursorInView})() === 'in view'`, patience).catch(() => {});
+        return page.evaluate(cursorInView);
+      };
+      let where = await whereIsCursor();
       if (where !== 'in view') fail('landscape: ' + where);
       await page.setViewport({ ...phone, width: 844, height: 180, isLandscape: true });
-      await sleep(300);
-      where = await cursorInView();
+      where = await whereIsCursor();
       if (where !== 'in view') fail('the keyboard open: ' + where);
       await page.screenshot({ path: path.join(out, `small-screen-${origin}.png`) });
     }, { viewport: { ...phone, width: 844, height: 390, isLandscape: true } });
@@ -814,8 +799,7 @@ async function runWithoutStorage(browser, base, origin) {
 // A run longer than the terminal keeps is saved whole.
 async function runLongSave(browser, base, origin, downloads) {
   const folder = fs.mkdtempSync(path.join(downloads, 'long-'));
-  const cdp = await browser.target().createCDPSession();
-  await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: folder });
+  const received = await downloadsInto(browser, folder);
   await check(browser, base + '#race-ledger', `a long run saved whole (${origin})`, async (page) => {
     const weeks = 10500;
     const data = [weeks].concat(Array.from({ length: weeks }, (_, i) => (i % 7) - 3)).join('\n') + '\n';
@@ -825,7 +809,7 @@ async function runLongSave(browser, base, origin, downloads) {
     await answer(page, 'race-ledger', 1, ['f\n', 'tizezer.txt\n', 'n\n']);
     await waitUntilEnded(page, 'race-ledger');
     await page.click('#save-run');
-    const [, text] = await downloaded(folder, /^race-ledger-.*\.txt$/);
+    const [, text] = await received.next(/^race-ledger-.*\.txt$/);
     const lines = text.split('\n');
     const screen = (await screenText(page, 'race-ledger')).split('\n');
     if (!text.startsWith('LOVERSENY-KONYVELES\n') || lines.length < weeks + 8 ||

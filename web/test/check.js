@@ -40,6 +40,7 @@ function watch(page, what) {
 //                      without the blanks at the ends of the lines
 //   lastLine(program)  the line that the cursor is on, without the blanks at its end
 //   pending(program)   how many bytes of output are on their way to the terminal
+//   selected(program)  whether text is selected on its terminal
 async function readState(page) {
   await page.evaluateOnNewDocument(() => {
     /* global exercisePage */
@@ -84,6 +85,7 @@ async function readState(page) {
         return line ? trimmed(line) : '';
       },
       pending: (program) => session(program)?.outputWaiting ?? 0,
+      selected: (program) => !!session(program)?.term.hasSelection(),
     };
   });
   return page;
@@ -135,8 +137,6 @@ const patience = { timeout: 30000, polling: 50 };
 const desktop = { width: 1000, height: 900 };
 const phone = { width: 390, height: 844, deviceScaleFactor: 2, isMobile: true, hasTouch: true };
 
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-
 // What the page shows of itself, and what a program's terminal shows.
 const statusLine = (page) => page.$eval('#status', (element) => element.textContent);
 
@@ -150,6 +150,81 @@ const waits = (page, program) =>
 async function waitUntilWaiting(page, program, count) {
   await page.waitForFunction((name, n) => window.pageState.waits(name) >= n &&
     window.pageState.state(name) === 'reading', patience, program, count);
+}
+
+// Chooses `program` by its link, and waits until its terminal is shown and has the focus: the
+// page moves the focus once the address has changed, a task after the click, and keys pressed
+// before that go to the link.
+async function switchTo(page, program) {
+  await page.click(`a[data-program="${program}"]`);
+  await page.waitForFunction((name) => {
+    const terminal = document.getElementById('terminal-' + name);
+    return terminal && !terminal.hidden && terminal.contains(document.activeElement);
+  }, patience, program);
+}
+
+// Until `condition()`, a test of the test's own state, holds; an error saying `what` if it
+// never does.
+async function until(condition, what) {
+  const deadline = Date.now() + patience.timeout;
+  while (!condition()) {
+    if (Date.now() > deadline) throw new Error('waited in vain for ' + what);
+    await new Promise((resolve) => setTimeout(resolve, patience.polling));
+  }
+}
+
+// The name of the page's storage (IndexedDB), which the tests read behind the page's back.
+const storageName = 'adatfeldolgozasi-gyakorlatok';
+
+// Until the page's storage holds `value` as its setting `key`: a reload before that may still
+// find the one before.
+async function settingStored(page, key, value) {
+  await page.waitForFunction((name, wanted, expected) => new Promise((resolve) => {
+    const request = indexedDB.open(name);
+    request.onerror = () => resolve(false);
+    request.onsuccess = () => {
+      const database = request.result;
+      const finish = (result) => {
+        database.close();
+        resolve(result);
+      };
+      try {
+        const read = database.transaction('settings').objectStore('settings').get(wanted);
+        read.onsuccess = () => finish(read.result === expected);
+        read.onerror = () => finish(false);
+      } catch {
+        finish(false);
+      }
+    };
+  }), patience, storageName, key, value);
+}
+
+// The browser's downloads into `folder`, as its debugging protocol tells of them: each is
+// stored under its own id and counts once the browser says it has completed (a file that is
+// still being written, or one that the browser has given up, never does).
+//   next(pattern)  the next completed download whose suggested name matches: [name, text];
+//                  throws if the browser cancels it
+//   close()        stops listening
+async function downloadsInto(browser, folder) {
+  const cdp = await browser.target().createCDPSession();
+  const names = new Map();  // the download's id -> its suggested name
+  const ended = [];  // [name, id, state] of each download that has ended, not yet taken
+  cdp.on('Browser.downloadWillBegin', (event) => names.set(event.guid, event.suggestedFilename));
+  cdp.on('Browser.downloadProgress', (event) => {
+    if (event.state !== 'inProgress') ended.push([names.get(event.guid), event.guid, event.state]);
+  });
+  await cdp.send('Browser.setDownloadBehavior', { behavior: 'allowAndName', downloadPath: folder,
+    eventsEnabled: true });
+  return {
+    next: async (pattern) => {
+      const found = () => ended.findIndex(([name]) => pattern.test(name));
+      await until(() => found() >= 0, 'a download named as ' + pattern);
+      const [[name, id, state]] = ended.splice(found(), 1);
+      if (state !== 'completed') throw new Error(`the download of ${name} was ${state}`);
+      return [name, fs.readFileSync(path.join(folder, id), 'utf8')];
+    },
+    close: () => cdp.detach(),
+  };
 }
 
 // Until the screen ends with `end`; the screen if it never does, null if it does.
@@ -171,6 +246,6 @@ async function fileListed(page, name) {
 
 module.exports = {
   fail, failed, watch, readState, open, begin, programsOf, closeAll, finish, patience, desktop,
-  phone, sleep,
-  statusLine, screenText, waits, waitUntilWaiting, screenEndsWith, fileListed,
+  phone, statusLine, screenText, waits, waitUntilWaiting, switchTo, until, storageName,
+  settingStored, downloadsInto, screenEndsWith, fileListed,
 };

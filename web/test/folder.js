@@ -13,8 +13,9 @@ const puppeteer = require('puppeteer-core');
 const { launchChromium } = require('./chromium');
 const { serve } = require('./server');
 const {
-  fail, failed, open, watch, readState, begin, closeAll, finish, patience, desktop, phone, sleep,
-  statusLine, screenText, waits, waitUntilWaiting, screenEndsWith, fileListed,
+  fail, failed, open, watch, readState, begin, closeAll, finish, patience, desktop, phone,
+  statusLine, screenText, waits, waitUntilWaiting, until, storageName, settingStored,
+  downloadsInto, screenEndsWith, fileListed,
 } = require('./check');
 
 const [site, out] = process.argv.slice(2).map((dir) => dir && path.resolve(dir));
@@ -197,7 +198,6 @@ async function runBigFiles(browser, base, origin, scratch) {
       await page.click('button[aria-label="Törlés: negyven.txt"]');
       await untilListed(page, 'negyven.txt', { gone: true });
     });
-  await sleep(500);
 
   // A file that the storage cannot keep is refused with a word: a storage that says it has 1 MB
   // left, then one that takes the browser's word for room but fails to store 3 MB.
@@ -237,7 +237,7 @@ async function runBigFiles(browser, base, origin, scratch) {
       if (!said.includes('Nem került a mappába') || !said.includes('nincs elég hely')) {
         fail(`a file that does not fit (${full}): the status line says`, '  ' + said);
       }
-      await sleep(300);
+      // The refusal is said once the page has decided: the list is as it stays.
       if (await fileListed(page, 'harom-mega.txt') !== null) fail(`a file that was not kept is listed (${full})`);
       await page.$eval('#choose', (input) => {
         input.value = '';
@@ -252,8 +252,8 @@ async function runBigFiles(browser, base, origin, scratch) {
       // A page of the site's origin that is not the page: a text file of the site.
       await check(context, base.replace('index.html', 'xterm.LICENSE.txt'), `a folder kept by the older page (${origin})`,
         async (page) => {
-          await page.evaluate(() => new Promise((resolve, reject) => {
-            const request = indexedDB.open('adatfeldolgozasi-gyakorlatok', 1);
+          await page.evaluate((name) => new Promise((resolve, reject) => {
+            const request = indexedDB.open(name, 1);
             request.onupgradeneeded = () => {
               request.result.createObjectStore('files');
               request.result.createObjectStore('settings');
@@ -269,7 +269,7 @@ async function runBigFiles(browser, base, origin, scratch) {
               transaction.onerror = () => reject(transaction.error);
             };
             request.onerror = () => reject(request.error);
-          }));
+          }), storageName);
           await page.goto(base + '#frost-days');
           await waitUntilWaiting(page, 'frost-days', 1);
           await untilListed(page, 'regi.txt', { size: '(10 bájt)' });
@@ -294,8 +294,9 @@ async function runBigFiles(browser, base, origin, scratch) {
     await folderRead(page);
     answers.push(false);
     await choose(page, huge);
-    await page.waitForFunction((list) => list.length > 0, { timeout: 10000 }, asked).catch(() => {});
-    await sleep(500);
+    // The page asks at once; once the answer is taken the chooser is emptied for the next file.
+    await until(() => asked.length > 0, 'the question').catch(() => {});
+    await page.waitForFunction(() => document.getElementById('choose').value === '', patience);
     if (asked.length === 0) fail('a file of 101 MB was added without a question');
     else if (!asked[0].includes('szaz-mega.txt') || !asked[0].includes('MB')) fail('the question', '  ' + asked[0]);
     if (await fileListed(page, 'szaz-mega.txt') !== null) fail('a file refused was added');
@@ -355,7 +356,8 @@ async function runTabs(browser, base, origin) {
     });
     answersOf.get(b).answers.push(false);
     await b.click('#editor-save');
-    await sleep(500);
+    await b.waitForFunction(() => /nincs mentve/.test(document.getElementById('editor-status').textContent),
+      patience).catch(() => {});
     const askedB = answersOf.get(b).asked;
     if (askedB.length !== 1 || !askedB[0].includes('megváltoztatták')) {
       fail('saving over a change made in another tab asked', '  ' + JSON.stringify(askedB));
@@ -418,9 +420,10 @@ async function runStrictHost(browser) {
       const size = viewport === phone ? 'phone' : 'desktop';
       // The policy refuses what it refuses, in the console: that is the host's doing.
       await check(browser, base + '#frost-days', `a host that refuses WebAssembly (${size})`, async (page) => {
+        // The page has given its word, on the terminal and in the note.
         await page.waitForFunction(() => window.pageState &&
-          window.pageState.state('frost-days') !== 'starting', patience);
-        await sleep(1000);
+          window.pageState.state('frost-days') !== 'starting' &&
+          /\]$/.test(window.pageState.text('frost-days')), patience);
         const note = await page.evaluate(() => {
           const element = document.getElementById('host-note');
           if (!element || element.hidden) return null;
@@ -460,8 +463,10 @@ async function runStrictHost(browser) {
 
 // ---- Every student: screen reader, keyboard, touch ----------------------------------------
 
+// Whether the focus comes to the terminal of `program` (the page may move it a task later).
 async function focusInTerminal(page, program) {
-  return page.evaluate((name) => !!document.activeElement.closest('#terminal-' + name), program);
+  return page.waitForFunction((name) => !!document.activeElement.closest('#terminal-' + name),
+    patience, program).then(() => true, () => false);
 }
 
 async function runStudent(browser, base, origin, scratch) {
@@ -503,8 +508,9 @@ async function runStudent(browser, base, origin, scratch) {
       // The screen-reader mode: its rows are read, blank ones not; it stays on over a reload,
       // and off once turned off.
       await page.click('#screen-reader');
-      await page.waitForSelector('#terminal-frost-days .xterm-accessibility-tree', { timeout: 5000 });
-      await sleep(300);
+      await page.waitForFunction(() => Array.from(document.querySelectorAll(
+        '#terminal-frost-days .xterm-accessibility-tree > *')).some((row) =>
+        row.textContent.includes('Billentyurol [B]')), patience).catch(() => {});
       const rows = await read('#terminal-frost-days .xterm-accessibility-tree');
       const blank = rows.filter((name) => name.trim() === '');
       if (!rows.includes('Billentyurol [B]') || blank.length > 0) {
@@ -513,7 +519,7 @@ async function runStudent(browser, base, origin, scratch) {
       }
       for (const on of [true, false]) {
         if (!on) await page.click('#screen-reader');
-        await sleep(300);
+        await settingStored(page, 'screenReader', on);
         await page.reload();
         await waitUntilWaiting(page, 'frost-days', 1);
         await folderRead(page);
@@ -527,8 +533,7 @@ async function runStudent(browser, base, origin, scratch) {
   }
 
   const downloads = fs.mkdtempSync(path.join(scratch, 'downloads-'));
-  const cdp = await browser.target().createCDPSession();
-  await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: downloads });
+  const received = await downloadsInto(browser, downloads);
   for (const [viewport, size] of [[desktop, 'desktop'], [phone, 'phone']]) {
     // After each of the buttons above the terminal the focus is back in the terminal.
     await check(browser, base + '#prime-test', `the focus after the program's buttons (${size}, ${origin})`,
@@ -545,7 +550,6 @@ async function runStudent(browser, base, origin, scratch) {
             await page.waitForFunction(() => / a (vágólapra|böngésző)/.test(document.getElementById('status').textContent),
               patience);
           }
-          await sleep(200);
           if (!await focusInTerminal(page, 'prime-test')) {
             fail(`after ${button} the focus is on`, '  ' + await page.evaluate(() => document.activeElement.outerHTML.slice(0, 120)));
           }
@@ -573,14 +577,13 @@ async function runStudent(browser, base, origin, scratch) {
           await page.focus('#editor-back');
           await page.keyboard.press('Enter');
         }
-        await sleep(200);
         if (!await focusInTerminal(page, 'frost-days')) fail('the way back does not lead to the terminal');
         await answer(page, 'frost-days', ['f\n', `vissza-${size}.txt\n`]);
         const missing = await screenEndsWith(page, 'frost-days', 'homerseklet: -2 fok.\nFuttassam ujra (I/N)?');
         if (missing !== null) fail('the run after the way back', '  ' + missing.slice(-200));
       }, { viewport });
   }
-  await cdp.detach();
+  await received.close();
 
   // Every control is at least 44 by 44 CSS pixels on a touch screen, the checkbox by its label.
   await check(browser, base + '#frost-days', `touch targets (${origin})`, async (page) => {

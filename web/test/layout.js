@@ -22,7 +22,7 @@ const phone = { width: 412, height: 823, deviceScaleFactor: 1.75, isMobile: true
 const slowNetwork = { offline: false, latency: 150, download: 1.6e6 / 8, upload: 0.75e6 / 8 };
 const patience = { timeout: 60000, polling: 50 };
 
-// The shifts from the start of loading until a second after the first prompt is on the screen.
+// The shifts from the start of loading until the page has drawn all that it loads.
 async function layoutShift(browser, url, program) {
   const what = `layout shift of a first visit on a phone, ${program}`;
   const page = await open(browser, what, phone);
@@ -31,20 +31,32 @@ async function layoutShift(browser, url, program) {
     await page.emulateCPUThrottling(4);
     await page.evaluateOnNewDocument(() => {
       window.layoutShifts = [];
-      new PerformanceObserver((list) => {
-        for (const shift of list.getEntries()) {
+      const keep = (entries) => {
+        for (const shift of entries) {
           if (!shift.hadRecentInput) {
             window.layoutShifts.push({ value: shift.value, moved: shift.sources.map((source) =>
               source.node ? source.node.id || source.node.className || source.node.nodeName : '?') });
           }
         }
-      }).observe({ type: 'layout-shift', buffered: true });
+      };
+      const observer = new PerformanceObserver((list) => keep(list.getEntries()));
+      observer.observe({ type: 'layout-shift', buffered: true });
+      // The shifts so far, also those not yet handed to the observer.
+      window.shiftsSoFar = () => {
+        keep(observer.takeRecords());
+        return window.layoutShifts;
+      };
     });
     await page.goto(url + '#' + program);
+    // Until the page has loaded all that it shows: the prompt, the folder's note and list, the
+    // fonts; then two frames drawn, in which what moved is measured.
     await page.waitForFunction((name) => window.pageState.state(name) === 'reading' &&
-      window.pageState.text(name) !== '', patience, program);
-    await new Promise((resolve) => setTimeout(resolve, 1000));
-    const shifts = await page.evaluate(() => window.layoutShifts);
+      window.pageState.text(name) !== '' && document.readyState === 'complete' &&
+      document.fonts.status === 'loaded' &&
+      document.getElementById('storage-note').textContent !== '' &&
+      document.getElementById('files').childElementCount > 0, patience, program);
+    const shifts = await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() =>
+      requestAnimationFrame(() => resolve(window.shiftsSoFar())))));
     const total = shifts.reduce((sum, shift) => sum + shift.value, 0);
     if (total >= 0.1) {
       fail(`${what}: ${total.toFixed(3)} (0.1 allowed)`,

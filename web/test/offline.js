@@ -145,7 +145,8 @@ async function fromDisk(browser) {
   try {
     await page.goto('file://' + path.join(site, 'index.html') + '#prime-test');
     await waitUntilWaiting(page, 'prime-test', 1);
-    await new Promise((resolve) => setTimeout(resolve, 500));
+    // A worker would be registered at the load event.
+    await page.waitForFunction(() => document.readyState === 'complete', patience);
     const found = await page.evaluate(() => ({
       manifest: document.querySelector('link[rel="manifest"]') !== null,
       controlled: Boolean(navigator.serviceWorker && navigator.serviceWorker.controller),
