@@ -143,8 +143,10 @@ async function pageRuns(browser, url, folder, patience) {
         await page.waitForFunction((name) => window.pageState.state(name) === 'reading',
           patience, program);
         await (await page.$('#choose')).uploadFile(file);
+        // The list writes the size as a Hungarian reader reads it ("1 234 567 bájt").
         await page.waitForFunction((size) => document.getElementById('files').textContent
-          .includes('adatok.txt (' + size + ' '), patience, fs.statSync(file).size);
+          .includes('adatok.txt (' + size.toLocaleString('hu-HU') + ' '), patience,
+        fs.statSync(file).size);
         let waited = 1;
         const dialogue = async () => {
           await page.keyboard.type('f\n');
