@@ -35,11 +35,13 @@ awk -F '\t' '
   FILENAME == "CustomAction" { if ($2 % 64 == 51) property[$3] = property[$3] $4 }
   FILENAME == "FeatureComponents" { featured[$2] = 1 }
   function fail(rule, text) { print "ice: " rule ": " text > "/dev/stderr"; failed = 1 }
-  # Whether the folder is in the user profile: one of the profile folders or inside one.
+  # Whether the folder is one of the user profile folders that Windows Installer names.
+  function profile(folder) {
+    return folder ~ /^(AppData|LocalAppData|Desktop|Favorites|MyPictures|NetHood|Personal|PrintHood|ProgramMenu|Recent|SendTo|StartMenu|Startup|Template)Folder$/
+  }
+  # Whether the folder is in the user profile: one of its folders or inside one.
   function per_user(folder) {
-    for (; folder != ""; folder = parent[folder])
-      if (folder ~ /^(AppData|LocalAppData|Desktop|Favorites|MyPictures|NetHood|Personal|PrintHood|ProgramMenu|Recent|SendTo|StartMenu|Startup|Template)Folder$/)
-        return 1
+    for (; folder != ""; folder = parent[folder]) if (profile(folder)) return 1
     return 0
   }
   # Whether a registry row writes per-user data: HKCU, or -1 (HKCU or HKLM as the package is
@@ -49,26 +51,24 @@ awk -F '\t' '
   function key_registry(c) { return int(attributes[c] / 4) % 2 == 1 ? keypath[c] : "" }
   END {
     for (c in directory) {
-      # ICE18: a component with no KeyPath has its folder as its key: the folder is in the
-      # CreateFolder table for it.
+      # ICE18: a component with no KeyPath lists its folder, its key then, in CreateFolder.
       if (keypath[c] == "" && index(create[c] " ", " " directory[c] " ") == 0)
         fail("ICE18", "component " c " has no KeyPath and does not create its folder " directory[c])
-      # ICE38: a component installed into the user profile has an HKCU registry value as its
-      # KeyPath.
+      # ICE38: a component installed into the user profile has an HKCU value as its KeyPath.
       if (per_user(directory[c]) && (key_registry(c) == "" || root[key_registry(c)] != 1))
         fail("ICE38", "component " c " in the user profile has no HKCU registry value as its KeyPath")
       # ICE21: every component belongs to a feature.
       if (!(c in featured)) fail("ICE21", "component " c " is in no feature")
     }
-    # ICE43: a component with a non-advertised shortcut (its target a path, not a feature) has
-    # an HKCU registry value as its KeyPath.
+    # ICE43: a component with a non-advertised shortcut has an HKCU value as its KeyPath.
     for (s in shortcut_component) {
       c = shortcut_component[s]
+      # (A shortcut is advertised when its target is a feature, not a path.)
       if (target[s] ~ /\[/ && (key_registry(c) == "" || root[key_registry(c)] != 1))
         fail("ICE43", "component " c " of the shortcut " s " has no HKCU registry value as its KeyPath")
     }
-    # ICE57: no component holds both per-user and per-machine data (files, folders, shortcuts,
-    # registry values), and a component of per-machine data has no per-user KeyPath.
+    # ICE57: no component mixes per-user and per-machine data, nor keys machine data by HKCU.
+    # (Data: its files, folders, shortcuts and registry values.)
     for (f in file_component) data(file_component[f], per_user(directory[file_component[f]]))
     for (s in shortcut_component) data(shortcut_component[s], per_user(shortcut_dir[s]))
     for (r in registry_component) data(registry_component[r], user_root(root[r]))
@@ -81,10 +81,10 @@ awk -F '\t' '
       else if (machine[c] && key_registry(c) != "" && user_root(root[key_registry(c)]))
         fail("ICE57", "component " c " of per-machine data has a per-user KeyPath")
     }
-    # ICE64: every folder that the package makes in the user profile is removed when the
-    # package is (the RemoveFile table names it with no file name).
+    # ICE64: every folder that the package makes in the user profile is in RemoveFile.
+    # (Named there with no file name, it is removed when the package is.)
     for (d in parent)
-      if (per_user(d) && d !~ /Folder$/ && !(d in removed_dir))
+      if (per_user(d) && !profile(d) && !(d in removed_dir))
         fail("ICE64", "the folder " d " in the user profile is not removed on uninstall")
     # The entry in "Programs and Features": the icon (one of the Icon table), the publisher, a
     # contact, an about link, and no Change button; a property set by a custom action as the
