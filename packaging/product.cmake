@@ -16,8 +16,9 @@ string(REPLACE "Copyright (c) " "" COPYRIGHT "${COPYRIGHT}")
 
 # The programs of the Windows packages: windows_program(NAME DESCRIPTION [TITLE]) for each
 # NAME.exe, with the Hungarian DESCRIPTION that its Properties show (and its shortcut's tooltip),
-# and, for a program that a student starts from the Start menu, its shortcut's TITLE. Each gets
-# its version resource, icon and manifest, and a component of the .msi. The texts keep to the
+# and, for a program that a student starts from the Start menu, its shortcut's TITLE. Each is
+# installed into the zip's folder with its version resource, icon and manifest
+# (windows.cmake), and gets a component of the .msi (msi.cmake). The texts keep to the
 # letters that Windows-1252 and Windows-1250 share (see data-exercises.wxs.in).
 set(WINDOWS_PROGRAMS)
 macro(windows_program name description)

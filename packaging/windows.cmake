@@ -24,8 +24,8 @@ function(windows_resources program)
                               "${ICON};${MANIFEST}")
   add_dependencies(${program} program-icon)
 endfunction()
-# Every program of product.cmake, once every folder has made its targets; each of PROGRAMS must be
-# one of them.
+# Every program of product.cmake, once every folder has made its targets, with its resources and
+# installed into the zip's folder; each of PROGRAMS must be one of them.
 foreach(program IN LISTS PROGRAMS)
   if(NOT program IN_LIST WINDOWS_PROGRAMS)
     message(FATAL_ERROR "${program} is not a program of packaging/product.cmake")
@@ -35,6 +35,7 @@ function(windows_resources_all)
   foreach(program IN LISTS WINDOWS_PROGRAMS)
     windows_resources(${program})
   endforeach()
+  install(TARGETS ${WINDOWS_PROGRAMS} RUNTIME DESTINATION .)
 endfunction()
 cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL windows_resources_all)
 
@@ -52,10 +53,9 @@ function(windows_text source name)
   set(windows_text_file ${output} PARENT_SCOPE)
 endfunction()
 
-# One folder to unpack anywhere: the programs; the texts under names that Windows opens, each
-# with CR LF line ends: the README, the license, a short guide in Hungarian (in UTF-8 with a
+# One folder to unpack anywhere: the programs (above); the texts under names that Windows opens,
+# each with CR LF line ends: the README, the license, a short guide in Hungarian (in UTF-8 with a
 # byte-order mark, as Notepad shows it right) and the example data files.
-install(TARGETS ${PROGRAMS} RUNTIME DESTINATION .)
 set(WINDOWS_TEXTS)
 windows_text(README.md README.txt)
 list(APPEND WINDOWS_TEXTS ${windows_text_file})

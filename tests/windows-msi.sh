@@ -2,8 +2,9 @@
 # Checks the Windows Installer package that `cmake --workflow --preset windows` makes, as a
 # school's IT meets it: msitools read it and its summary names the product, the version and the
 # publisher; in a fresh Wine prefix it installs in silence over an older version of itself, and
-# again over itself, each time leaving one entry in "Programs and Features"; the files, the
-# Start menu's shortcuts (their targets and working folders), the entry and the PATH are what
+# again over itself, each time leaving one entry in "Programs and Features"; the files (the
+# texts with CR LF line ends), the Start menu's shortcuts (their targets and working folders),
+# the entry (its contact and links among the rest), the product's icon and the PATH are what
 # they should be; each installed program runs from the folder that its shortcut starts it in,
 # through one short dialogue and on its example file, and by its name from any folder; then it
 # uninstalls in silence and leaves nothing behind: no file, folder, shortcut, registry key or

@@ -9,7 +9,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . tests/notepad-text.sh
-programs=(complex-array race-ledger frost-days prime-test)
+# The Windows programs, a line each, NAME|DESCRIPTION, as packaging/product.cmake lists them.
+windows_programs=$(cmake -P packaging/product.cmake 2>&1)
+mapfile -t programs < <(cut -d'|' -f1 <<< "$windows_programs")
 
 zip=$(ls build/windows/data-exercises-*-win64.zip)
 folder=$(basename "$zip" .zip)
@@ -48,16 +50,16 @@ for program in "${programs[@]}"; do
   fi
 done
 
-# The resources of each Windows program of packaging/product.cmake, as windres reads them back
+# The resources of each program, as windres reads them back
 # from the .exe into the text of a resource script: the version's numbers and strings (a string
-# with a letter outside ASCII written L"...", the letter as \ooo), the icon in 16 and in 256
-# pixels (written 0), and the manifest, a line of it each.
+# with a letter outside ASCII written L"...", the letter as \ooo or \xhhhh), the icon in 16 and
+# in 256 pixels (written 0), and the manifest, a line of it each.
 version=${folder#data-exercises-}
 version=${version%-win64}
 while IFS='|' read -r program description; do
   script=$(x86_64-w64-mingw32-windres -J coff -i "$program.exe" -O rc 2>&1 | tr -d '\r') || true
   values=$(sed -En 's/^ *VALUE "/"/p' <<< "$script" | sed 's/ L"/ "/' |
-    while IFS= read -r value; do printf '%b\n' "$value"; done | iconv -f LATIN1 -t UTF-8)
+    perl -CS -pe 's/\\x([0-9a-fA-F]{4})/chr(hex($1))/ge; s/\\([0-7]{3})/chr(oct($1))/ge')
   for value in "CompanyName|data-exercises developers" "FileDescription|$description" \
     "FileVersion|$version" "ProductVersion|$version" "OriginalFilename|$program.exe" \
     "InternalName|$program" "ProductName|Adatfeldolgozási gyakorlatok"; do
@@ -71,7 +73,7 @@ while IFS='|' read -r program description; do
     grep -qF "$line" <<< "$script" ||
       { echo "zip: $program.exe lacks '$line' in its resources" >&2; failed=1; }
   done
-done < <(cmake -P "$OLDPWD/packaging/product.cmake" 2>&1)
+done <<< "$windows_programs"
 
 # The tests' Wine folder, when they have made it.
 export WINEPREFIX="${WINEPREFIX:-$OLDPWD/build/windows/tests/wine/prefix}" WINEDEBUG=-all
