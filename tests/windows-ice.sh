@@ -11,12 +11,15 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 # Each table as its rows alone, tab-separated, in $work/TABLE; a table that the package lacks is
-# empty.
+# empty. (msiinfo writes a table's binary values, the Icon table's, as files into the current
+# folder, here $work/streams/.)
+msi=$(realpath "$msi")
 tables=(Component Directory File Registry Shortcut CreateFolder RemoveFile Property Icon
   CustomAction FeatureComponents)
+mkdir "$work/streams"
 for table in "${tables[@]}"; do
-  { msiinfo export "$msi" "$table" 2> /dev/null || true; } | tr -d '\r' | tail -n +4 \
-    > "$work/$table"
+  { (cd "$work/streams" && msiinfo export "$msi" "$table" 2> /dev/null) || true; } |
+    tr -d '\r' | tail -n +4 > "$work/$table"
 done
 
 cd "$work"
