@@ -23,10 +23,18 @@ class Folder extends EventTarget {
     this.database = null;
     this.channel = null;
     this.ready = null;
+    this.opened = null;  // the open(), which every use of the storage waits for
     this.kept = false;  // whether the browser keeps the folder
   }
 
-  async open() {
+  // Opens the storage, once: a file added, read or removed before the storage has been opened
+  // waits for it.
+  open() {
+    if (!this.opened) this.opened = this.connect();
+    return this.opened;
+  }
+
+  async connect() {
     try {
       this.database = await new Promise((resolve, reject) => {
         const request = indexedDB.open('adatfeldolgozasi-gyakorlatok', 2);
@@ -67,7 +75,7 @@ class Folder extends EventTarget {
       this.channel = new BroadcastChannel('adatfeldolgozasi-gyakorlatok');
       this.channel.onmessage = (event) => this.heard(event.data);
       if (!placed) {
-        await this.putExamples();
+        await this.store(examples());
         await this.transaction('readwrite', (stores) => [stores.settings.put(true, 'examples')]);
       }
     } catch {
@@ -76,7 +84,7 @@ class Folder extends EventTarget {
       this.database = null;
       this.kept = false;
       this.memory = new Map();
-      if (this.index.size === 0) await this.putExamples();
+      if (this.index.size === 0) await this.store(examples());
     }
     this.changed(null);
   }
@@ -116,6 +124,7 @@ class Folder extends EventTarget {
   // The file's bytes as they are stored now, as a Blob (the browser reads it only when asked):
   // null when there is no such file.
   async blob(name) {
+    await this.opened;
     if (this.memory) return this.memory.get(name) ?? null;
     const [value] = await this.transaction('readonly', (stores) => [stores.files.get(name)]);
     if (value === undefined) return null;
@@ -136,6 +145,11 @@ class Folder extends EventTarget {
   }
 
   async putAll(files) {
+    await this.opened;
+    await this.store(files);
+  }
+
+  async store(files) {
     const made = files.map(([name, data]) => {
       const blob = data instanceof Blob ? data : new Blob([data]);
       return [name, blob, { size: blob.size, stamp: newStamp() }];
@@ -151,6 +165,7 @@ class Folder extends EventTarget {
   }
 
   async remove(name) {
+    await this.opened;
     if (this.memory) this.memory.delete(name);
     else {
       await this.transaction('readwrite', (stores) => [stores.files.delete(name),
@@ -161,12 +176,12 @@ class Folder extends EventTarget {
   }
 
   async putExamples() {
-    await this.putAll(Object.entries(window.exampleFiles || {})
-      .map(([name, text]) => [name, new TextEncoder().encode(text)]));
+    await this.putAll(examples());
   }
 
   // A setting kept with the folder: undefined when it has never been set (or is not kept).
   async setting(key) {
+    await this.opened;
     if (this.memory) return undefined;
     const [value] = await this.transaction('readonly', (stores) => [stores.settings.get(key)])
       .catch(() => [undefined]);
@@ -174,6 +189,7 @@ class Folder extends EventTarget {
   }
 
   async keep(key, value) {
+    await this.opened;
     if (this.memory) return;
     await this.transaction('readwrite', (stores) => [stores.settings.put(value, key)])
       .catch(() => {});
@@ -181,6 +197,7 @@ class Folder extends EventTarget {
 
   // Whether the storage has room for `size` bytes more, as far as the browser tells.
   async room(size) {
+    await this.opened;
     if (this.memory || !navigator.storage || !navigator.storage.estimate) return true;
     try {
       const { quota, usage } = await navigator.storage.estimate();
@@ -212,12 +229,19 @@ class Folder extends EventTarget {
 
   // Reads a file's entry from the storage anew: another tab may have changed it.
   async refresh(name) {
+    await this.opened;
     if (!this.memory) await this.heard({ names: [name] });
   }
 
   changed(name) {
     this.dispatchEvent(new CustomEvent('change', { detail: name }));
   }
+}
+
+// The example files, as [name, bytes].
+function examples() {
+  return Object.entries(window.exampleFiles || {})
+    .map(([name, text]) => [name, new TextEncoder().encode(text)]);
 }
 
 function newStamp() {
