@@ -39,6 +39,71 @@ function download(name, data) {
   setTimeout(() => URL.revokeObjectURL(url), 60000);
 }
 
+// The most that one download holds where the page cannot write the file itself: Chromium, with
+// the page opened from disk, has given up downloads of 520 MiB and kept those of 480 MiB, and
+// other browsers have limits of their own. A run's longer text goes in parts.
+const downloadPart = 64 << 20;
+
+// Where the part of `blob` that would end at `end` ends: after the last line end of the 64 KiB
+// before it, or where none is there, before the UTF-8 character that `end` would cut.
+async function partEnd(blob, end) {
+  if (end >= blob.size) return blob.size;
+  const from = Math.max(0, end - 65536);
+  const bytes = new Uint8Array(await blob.slice(from, end + 1).arrayBuffer());
+  const line = bytes.subarray(0, bytes.length - 1).lastIndexOf(10);
+  if (line >= 0) return from + line + 1;
+  let cut = bytes.length - 1;
+  while (cut > 1 && (bytes[cut] & 0xc0) === 0x80) --cut;
+  return from + cut;
+}
+
+// Saves the Blob that `source()` gives as a file named `name`, and tells what became of it:
+//   { saved: the file's name }   where the browser lets the page write the file itself (its
+//                                save dialogue): the bytes streamed into the file chosen, and
+//                                told once the file is closed;
+//   { handed: [names] }          elsewhere: handed to the browser as downloads, with `part` in
+//                                parts no longer than that, each ending at a line end. The page
+//                                cannot know whether the browser keeps them;
+//   { cancelled: true }          the dialogue closed without a file;
+//   { failed: error }            nothing saved, or the file cut short and left as it was.
+// `writing` is called once the bytes are on their way into a file.
+async function saveBlob(name, source, { part = Infinity, writing = () => {} } = {}) {
+  if (typeof window.showSaveFilePicker === 'function') {
+    let handle;
+    try {
+      // Asked for first, while the click that asks for it still counts.
+      handle = await window.showSaveFilePicker({ suggestedName: name });
+    } catch (error) {
+      return error && error.name === 'AbortError' ? { cancelled: true } : { failed: error };
+    }
+    try {
+      const blob = await source();
+      if (!blob) return { failed: new Error('nincs mit menteni') };
+      const file = await handle.createWritable();
+      writing(handle.name);
+      await blob.stream().pipeTo(file);  // closes the file at the end, or aborts it
+      return { saved: handle.name };
+    } catch (error) {
+      return { failed: error };
+    }
+  }
+  const blob = await source();
+  if (!blob) return { failed: new Error('nincs mit menteni') };
+  if (blob.size <= part) {
+    download(name, blob);
+    return { handed: [name] };
+  }
+  const ends = [];
+  for (let at = 0; at < blob.size; at = ends[ends.length - 1]) {
+    ends.push(await partEnd(blob, at + part));
+  }
+  const base = name.replace(/\.txt$/, '');
+  const names = ends.map((_, i) => `${base}-${i + 1}-resz-osszesen-${ends.length}.txt`);
+  ends.forEach((end, i) => download(names[i], blob.slice(i > 0 ? ends[i - 1] : 0, end,
+    'text/plain;charset=utf-8')));
+  return { handed: names };
+}
+
 // The clipboard takes a run's text up to this size; a longer one is better saved (Mentés):
 // pasting that much is slow wherever it goes.
 const clipboardLimit = 16 << 20;
@@ -211,6 +276,8 @@ function refusal(error) {
 const largeFile = 100 * 1048576;
 
 async function addFiles(files) {
+  // What the folder holds is known once it has been read.
+  await folder.open();
   const added = [];
   const refused = [];
   for (const file of files) {
@@ -301,13 +368,17 @@ async function openFile(name) {
 }
 
 async function downloadFile(name) {
-  const blob = await folder.blob(name);
-  if (!blob) {
-    say(name + ': nincs már a mappában.');
-    return;
-  }
-  download(name, blob);
-  say(name + ': letöltve.');
+  let gone = false;
+  const outcome = await saveBlob(name, async () => {
+    const blob = await folder.blob(name);
+    gone = !blob;
+    return blob;
+  }, { writing: (file) => say(name + ': mentés ide: ' + file + '…') });
+  if (gone) say(name + ': nincs már a mappában.');
+  else if (outcome.saved) say(name + ': elmentve ide: ' + outcome.saved + '.');
+  else if (outcome.handed) say(name + ': átadva a böngészőnek letöltésre.');
+  else if (outcome.cancelled) say(name + ': nincs mentve.');
+  else say(name + ': nincs mentve (' + outcome.failed.message + ').');
 }
 
 async function deleteFile(name) {
@@ -340,6 +411,7 @@ editor.addEventListener('submit', async (event) => {
     return;
   }
   if (editorSave.hidden) return;  // a file too big to edit here
+  await folder.open();
   const data = encoder.encode(editorText.value);
   if (name !== editing) {
     if (!(await mayReplace(name, new Blob([data])))) return;
@@ -389,6 +461,7 @@ for (const button of document.querySelectorAll('[data-example]')) {
   });
 }
 byId('restore-examples').addEventListener('click', async () => {
+  await folder.open();
   const examples = Object.entries(window.exampleFiles || {});
   const changed = [];
   for (const [name, text] of examples) {
@@ -429,27 +502,42 @@ function runName() {
     two(now.getDate()) + '-' + two(now.getHours()) + two(now.getMinutes()) + two(now.getSeconds()) +
     '.txt';
 }
-// Saved from the transcript's Blobs as they are, whatever the length.
-byId('save-run').addEventListener('click', () => {
-  const name = runName();
-  download(name, current.transcript.blob());
-  say(programs[current.program] + ': a futás szövege letöltve (' + name + ', ' +
-    formatSize(current.transcript.size) + ').');
-  current.term.focus();
+// Saved from the transcript's Blobs as they are, whatever the length: the run so far.
+byId('save-run').addEventListener('click', async () => {
+  const session = current;
+  const blob = session.transcript.blob();
+  const what = programs[session.program] + ': a futás szövege';
+  const size = formatSize(blob.size);
+  const saving = saveBlob(runName(), () => blob, { part: downloadPart,
+    writing: (file) => say(what + ' mentés alatt: ' + file + ' (' + size + ')…') });
+  session.term.focus();
+  const outcome = await saving;
+  if (outcome.saved) say(what + ' elmentve: ' + outcome.saved + ' (' + size + ').');
+  else if (outcome.cancelled) say(what + ' nincs mentve.');
+  else if (outcome.failed) say(what + ' nincs mentve (' + outcome.failed.message + ').');
+  else if (outcome.handed.length === 1) {
+    say(what + ' átadva a böngészőnek letöltésre (' + outcome.handed[0] + ', ' + size + '): ' +
+      'hogy megérkezett-e, a böngésző letöltései mutatják.');
+  } else {
+    say(what + ' (' + size + ') ' + outcome.handed.length + ' részben átadva a böngészőnek ' +
+      'letöltésre (' + outcome.handed[0] + ' – ' + outcome.handed[outcome.handed.length - 1] +
+      '): hogy mind megérkezett-e, a böngésző letöltései mutatják. Ha a böngésző megkérdezi, ' +
+      'engedje meg a több fájl letöltését.');
+  }
 });
 byId('copy-run').addEventListener('click', async () => {
   const session = current;
   const size = session.transcript.size;
   if (size > clipboardLimit) {
     say(programs[session.program] + ': a futás szövege (' + formatSize(size) + ') túl hosszú ' +
-      'a vágólaphoz, nem másoltam; a Mentés gomb letölti az egészet.');
+      'a vágólaphoz, nem másoltam; a Mentés gombbal az egész menthető.');
     session.term.focus();
     return;
   }
   const copied = await copyBlob(session.transcript.blob());
   session.term.focus();
   say(programs[session.program] + (copied ? ': a futás szövege a vágólapra került.'
-    : ': a böngésző nem engedte a másolást; a Mentés gomb letölti a szöveget.'));
+    : ': a böngésző nem engedte a másolást; a Mentés gombbal a szöveg menthető.'));
 });
 
 byId('eof').addEventListener('click', () => {

@@ -145,12 +145,35 @@ function programWorker(create) {
 
 // What a terminal has shown, kept for saving: as bytes, in Blobs of 4 MiB or so, which the
 // browser keeps outside the page's memory (on disk when they are big), never as one string.
+// Its end may be unsure: output that scrolled past the terminal unseen counts as shown once the
+// terminal is given what follows it, and is taken back (takeBack) if the run stops before that.
 class Transcript {
   constructor() {
     this.blobs = [];
     this.parts = [];  // the bytes not yet in a Blob
     this.partsSize = 0;
     this.size = 0;
+    this.sure = null;  // the size up to which it is sure, where its end is not
+  }
+
+  // What is added from now on is unsure, until confirm().
+  unsure() {
+    if (this.sure === null) this.sure = this.size;
+  }
+
+  confirm() {
+    this.sure = null;
+  }
+
+  // Drops the unsure end.
+  takeBack() {
+    if (this.sure === null) return;
+    const kept = this.blob().slice(0, this.sure);
+    this.blobs = [kept];
+    this.parts = [];
+    this.partsSize = 0;
+    this.size = this.sure;
+    this.sure = null;
   }
 
   add(bytes) {
@@ -321,10 +344,12 @@ class Session extends EventTarget {
   }
 
   // Drops what the running instance wrote and the terminal has not taken, as a process that is
-  // stopped takes its unwritten output with it.
+  // stopped takes its unwritten output with it: also what scrolled past unseen before it, which
+  // the terminal never showed either.
   dropUnseen() {
     this.output = [];
     this.outputSize = 0;
+    this.transcript.takeBack();
     this.lastByte = this.lastShown;
   }
 
@@ -389,23 +414,28 @@ class Session extends EventTarget {
     for (let budget = 16 << 20; index > 0; --index) {
       if (budget <= 0) return true;
       const skipped = this.output.shift();
-      this.record(skipped);
+      this.record(skipped, true);
       this.outputSize -= skipped.length;
       budget -= skipped.length;
     }
     const bytes = this.output[0];
-    this.record(bytes.subarray(0, at));  // up to a line feed
+    this.record(bytes.subarray(0, at), true);  // up to a line feed
     this.output[0] = bytes.subarray(at);
     this.outputSize -= at;
     return false;
   }
 
   // The one place where bytes enter the transcript: those that the terminal has been given or
-  // that scrolled past it unseen, and the lines typed, which it has echoed.
-  record(bytes) {
+  // that scrolled past it `unseen` (sure once it is given what follows), and the lines typed,
+  // which it has echoed.
+  record(bytes, unseen = false) {
     if (bytes.length === 0) return;
+    if (unseen) this.transcript.unsure();
+    else {
+      this.transcript.confirm();
+      this.lastShown = bytes[bytes.length - 1];
+    }
     this.transcript.add(bytes);
-    this.lastShown = bytes[bytes.length - 1];
   }
 
   schedulePump() {

@@ -31,7 +31,7 @@ function watch(page, what) {
 // page's own scripts run (as axe is put into it), gives it window.pageState. That reads the
 // page's own top-level declarations, which its classic scripts share with every script of the
 // page: `sessions`, the Session of each program opened (web/session.js). Nothing of it is in the
-// site.
+// site. The page is also left without a save dialogue (below).
 //   state(program)     'none' before the program is opened, then the session's state
 //   waits(program)     how many times the program has waited for input
 //   text(program)      the terminal's text, line by line, rows wrapped at its width joined,
@@ -76,6 +76,12 @@ async function readState(page) {
       },
       selected: (program) => !!session(program)?.term.hasSelection(),
     };
+  });
+  // The browsers of most students (on phones, Firefox, Safari) give the page no save dialogue
+  // of its own, and headless Chromium's closes at once: the page is tried without one, unless a
+  // check gives it one.
+  await page.evaluateOnNewDocument(() => {
+    delete window.showSaveFilePicker;
   });
   return page;
 }

@@ -540,14 +540,14 @@ async function runStudent(browser, base, origin, scratch) {
       async (page) => {
         await waitUntilWaiting(page, 'prime-test', 1);
         for (const button of ['#save-run', '#copy-run', '#stop', '#restart']) {
-          if (button === '#copy-run') await page.waitForFunction(() => /letöltve/.test(document.getElementById('status').textContent));
+          if (button === '#copy-run') await page.waitForFunction(() => /átadva a böngészőnek/.test(document.getElementById('status').textContent));
           if (viewport === phone) await page.tap(button);
           else {
             await page.focus(button);
             await page.keyboard.press('Enter');
           }
           if (button === '#copy-run') {
-            await page.waitForFunction(() => / a (vágólapra|böngésző)/.test(document.getElementById('status').textContent),
+            await page.waitForFunction(() => /vágólapra került|nem engedte a másolást/.test(document.getElementById('status').textContent),
               patience);
           }
           if (!await focusInTerminal(page, 'prime-test')) {
