@@ -186,7 +186,9 @@ function show(program) {
     session.term.refresh(0, session.term.rows - 1);
   }
   say(session.status);
-  session.term.focus();
+  // Where the host refuses the programs, the page opens at its note, not at a terminal that
+  // cannot run.
+  if (webAssemblyAllowed) session.term.focus();
 }
 
 // Sizes as a person reads them: bytes, and beyond a megabyte the megabytes too.
@@ -597,6 +599,15 @@ document.addEventListener('drop', (event) => {
   dragDepth = 0;
   drop.hidden = true;
   addFiles(Array.from(event.dataTransfer.files));
+});
+
+// A reload or a closed tab ends the runs: where one has been answered and goes on, the browser
+// asks first.
+window.addEventListener('beforeunload', (event) => {
+  if (Array.from(sessions.values()).some((session) => session.answered)) {
+    event.preventDefault();
+    event.returnValue = '';
+  }
 });
 
 window.addEventListener('resize', refit);

@@ -193,6 +193,35 @@ class Transcript {
   }
 }
 
+// The terminal as the line discipline's lower side writes to it, with each UTF-8 character
+// whole: xterm.js draws nothing of a character whose bytes come in three writes or more, as
+// those of „ (three bytes) do when the line discipline echoes it byte by byte. The bytes of a
+// character not yet complete wait for the next write.
+function wholeCharacters(term) {
+  let held = new Uint8Array(0);
+  return {
+    write(bytes, done) {
+      const data = new Uint8Array(held.length + bytes.length);
+      data.set(held);
+      data.set(bytes, held.length);
+      let cut = data.length;
+      for (let i = data.length - 1; i >= Math.max(0, data.length - 3); --i) {
+        const byte = data[i];
+        if ((byte & 0xc0) === 0x80) continue;  // a continuation byte
+        const length = byte >= 0xf0 ? 4 : byte >= 0xe0 ? 3 : byte >= 0xc0 ? 2 : 1;
+        if (i + length > data.length) cut = i;
+        break;
+      }
+      held = data.slice(cut);
+      if (cut === 0) queueMicrotask(done);
+      else term.write(data.subarray(0, cut), done);
+    },
+    onData: (listener) => term.onData(listener),
+    onBinary: (listener) => term.onBinary(listener),
+    onResize: (listener) => term.onResize(listener),
+  };
+}
+
 // ---- A program in its terminal --------------------------------------------------------
 // One program with its terminal, its transcript and its running instance (a worker).
 //
@@ -241,7 +270,7 @@ class Session extends EventTarget {
       screenReaderMode,
     });
     const { master, slave } = openpty();
-    this.term.loadAddon(master);
+    master.activate(wholeCharacters(this.term));
     this.slave = slave;
     this.defaultTermios = slave.ioctl('TCGETS');
     this.term.open(this.panel);
@@ -341,6 +370,7 @@ class Session extends EventTarget {
     this.worker = null;
     this.queue = [];  // the lines typed and not yet read
     this.waiter = null;  // what wakes the read that waits for a line
+    this.answered = false;  // whether the run has read what was typed: a reload would lose it
   }
 
   // Drops what the running instance wrote and the terminal has not taken, as a process that is
@@ -526,6 +556,7 @@ class Session extends EventTarget {
       this.queue[0] = head.subarray(maxBytes);
       bytes = head.subarray(0, maxBytes);
     }
+    this.answered = true;
     this.advance(token, 'input');
     return bytes;
   }

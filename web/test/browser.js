@@ -318,6 +318,34 @@ async function runFaultChecks(browser, base, origin) {
     await filesArrived(page, ['korai.txt']);
   });
 
+  // Hungarian quotes, as a phone's keyboard or AltGr gives them, are drawn as they are typed.
+  await check(browser, base + '#race-ledger', `Hungarian quotes typed (${origin})`, async (page) => {
+    await answer(page, 'race-ledger', 1, ['f\n']);
+    await waitUntilWaiting(page, 'race-ledger', 2);
+    for (const key of '„próba”') await page.keyboard.sendCharacter(key);
+    const missing = await screenEndsWith(page, 'race-ledger', 'Fajlnev: „próba”');
+    if (missing !== null) fail('the quotes typed are drawn as', '  ' + JSON.stringify(missing.split('\n').pop()));
+  });
+
+  // A reload while a run that has been answered goes on asks first; refused, the run goes on.
+  // Before the first answer nothing is lost, and nothing is asked.
+  await check(browser, base + '#frost-days', `a reload during a run (${origin})`, async (page, answers) => {
+    await waitUntilWaiting(page, 'frost-days', 1);
+    await page.reload();
+    await answer(page, 'frost-days', 1, ['b\n']);
+    await waitUntilWaiting(page, 'frost-days', 2);
+    answers.push(false);
+    await page.evaluate(() => location.reload());
+    if (answers.length > 0) fail('a reload during a run did not ask');
+    await answer(page, 'frost-days', 2, ['1\n']);
+    const missing = await screenEndsWith(page, 'frost-days', 'Napok szama (1-365): 1\n1. napi homerseklet:');
+    if (missing !== null) fail('the run after the reload refused', missing);
+    answers.push(true);
+    await page.reload();
+    await waitUntilWaiting(page, 'frost-days', 1);
+    if (answers.length > 0) fail('the second reload did not ask');
+  });
+
   // A name with a blank is typed in quotes; a decomposed name opens under its composed form.
   await check(browser, base + '#race-ledger', `file names with a blank and decomposed (${origin})`,
     async (page) => {
