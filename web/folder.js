@@ -2,7 +2,7 @@
 // current folder is, kept in IndexedDB so that it outlives a reload and a closed tab. The page
 // holds only its index, each file's name, size and stamp (a mark that every save changes); the
 // bytes stay in the browser's storage, as Blobs, which the browser may keep on disk, until a
-// program opens the file or the editor shows it (read()). Where the browser refuses the
+// program opens the file or the editor shows it (blob()). Where the browser refuses the
 // storage, the folder is this page's alone, its Blobs in memory.
 //
 // The folder tells what happens to it by events, which the page's wiring (page.js) listens to:
