@@ -4,6 +4,7 @@
 // says what it has done on the page's status line.
 'use strict';
 /* exported folderView */
+/* global fileSaver */
 
 const folderView = (() => {
   let folder = null;
@@ -18,18 +19,6 @@ const folderView = (() => {
   function showStorage(text) {
     byId('storage-note').textContent = text;
   }
-  function download(name, data) {
-    const url = URL.createObjectURL(new Blob([data], { type: 'text/plain;charset=utf-8' }));
-    const link = document.createElement('a');
-    link.href = url;
-    link.download = name;
-    document.body.appendChild(link);
-    link.click();
-    link.remove();
-    // Revoked later: the browser reads the blob after click() has returned.
-    setTimeout(() => URL.revokeObjectURL(url), 60000);
-  }
-
   // Sizes as a person reads them: bytes, and beyond a megabyte the megabytes too.
   function formatSize(bytes) {
     const megabytes = bytes >= 1000000
@@ -119,6 +108,8 @@ const folderView = (() => {
   const largeFile = 100 * 1048576;
 
   async function addFiles(files) {
+    // What the folder holds is known once it has been read.
+    await folder.open();
     const added = [];
     const refused = [];
     for (const file of files) {
@@ -210,13 +201,17 @@ const folderView = (() => {
   }
 
   async function downloadFile(name) {
-    const blob = await folder.blob(name);
-    if (!blob) {
-      say(name + ': nincs már a mappában.');
-      return;
-    }
-    download(name, blob);
-    say(name + ': letöltve.');
+    let gone = false;
+    const outcome = await fileSaver.save(name, async () => {
+      const blob = await folder.blob(name);
+      gone = !blob;
+      return blob;
+    }, { writing: (file) => say(name + ': mentés ide: ' + file + '…') });
+    if (gone) say(name + ': nincs már a mappában.');
+    else if (outcome.saved) say(name + ': elmentve ide: ' + outcome.saved + '.');
+    else if (outcome.handed) say(name + ': átadva a böngészőnek letöltésre.');
+    else if (outcome.cancelled) say(name + ': nincs mentve.');
+    else say(name + ': nincs mentve (' + outcome.failed.message + ').');
   }
 
   async function deleteFile(name) {
@@ -249,6 +244,7 @@ const folderView = (() => {
       return;
     }
     if (editorSave.hidden) return;  // a file too big to edit here
+    await folder.open();
     const data = new TextEncoder().encode(editorText.value);
     if (name !== editing) {
       if (!(await mayReplace(name, new Blob([data])))) return;
@@ -295,6 +291,7 @@ const folderView = (() => {
     });
   }
   byId('restore-examples').addEventListener('click', async () => {
+    await folder.open();
     const examples = Object.entries(window.exampleFiles || {});
     const changed = [];
     for (const [name, text] of examples) {
@@ -382,5 +379,5 @@ const folderView = (() => {
         'elvész. A fontos fájlokat töltse le.');
   }
 
-  return { attach, showKept, formatSize, download };
+  return { attach, showKept, formatSize };
 })();

@@ -22,12 +22,13 @@ class Folder extends EventTarget {
     this.memory = null;  // name -> Blob, where the browser keeps nothing
     this.database = null;
     this.channel = null;
-    this.opening = null;  // open()'s promise
+    this.opening = null;  // open()'s promise, which every use of the storage waits for
     this.kept = false;  // whether the browser keeps the folder
   }
 
-  // Reads the folder from the storage, once; resolves when it has been read (then the 'change'
-  // event with detail null has been told). A file asked for meanwhile waits for it.
+  // Opens the storage and reads the folder from it, once; resolves when it has been read (then
+  // the 'change' event with detail null has been told). Every use of the storage waits for it,
+  // and opens it if the page has not yet.
   open() {
     if (!this.opening) this.opening = this.load();
     return this.opening;
@@ -74,7 +75,7 @@ class Folder extends EventTarget {
       this.channel = new BroadcastChannel('adatfeldolgozasi-gyakorlatok');
       this.channel.onmessage = (event) => this.heard(event.data);
       if (!placed) {
-        await this.putExamples();
+        await this.store(Folder.examples());
         await this.transaction('readwrite', (stores) => [stores.settings.put(true, 'examples')]);
       }
     } catch {
@@ -83,7 +84,7 @@ class Folder extends EventTarget {
       this.database = null;
       this.kept = false;
       this.memory = new Map();
-      if (this.index.size === 0) await this.putExamples();
+      if (this.index.size === 0) await this.store(Folder.examples());
     }
     this.changed(null);
   }
@@ -144,6 +145,11 @@ class Folder extends EventTarget {
   }
 
   async putAll(files) {
+    await this.open();
+    await this.store(files);
+  }
+
+  async store(files) {
     const made = files.map(([name, data]) => {
       const blob = data instanceof Blob ? data : new Blob([data]);
       return [name, blob, { size: blob.size, stamp: Folder.newStamp() }];
@@ -159,6 +165,7 @@ class Folder extends EventTarget {
   }
 
   async remove(name) {
+    await this.open();
     if (this.memory) this.memory.delete(name);
     else {
       await this.transaction('readwrite', (stores) => [stores.files.delete(name),
@@ -169,12 +176,12 @@ class Folder extends EventTarget {
   }
 
   async putExamples() {
-    await this.putAll(Object.entries(window.exampleFiles || {})
-      .map(([name, text]) => [name, new TextEncoder().encode(text)]));
+    await this.putAll(Folder.examples());
   }
 
   // A setting kept with the folder: undefined when it has never been set (or is not kept).
   async setting(key) {
+    await this.open();
     if (this.memory) return undefined;
     const [value] = await this.transaction('readonly', (stores) => [stores.settings.get(key)])
       .catch(() => [undefined]);
@@ -182,6 +189,7 @@ class Folder extends EventTarget {
   }
 
   async keep(key, value) {
+    await this.open();
     if (this.memory) return;
     await this.transaction('readwrite', (stores) => [stores.settings.put(value, key)])
       .catch(() => {});
@@ -189,6 +197,7 @@ class Folder extends EventTarget {
 
   // Whether the storage has room for `size` bytes more, as far as the browser tells.
   async room(size) {
+    await this.open();
     if (this.memory || !navigator.storage || !navigator.storage.estimate) return true;
     try {
       const { quota, usage } = await navigator.storage.estimate();
@@ -220,11 +229,18 @@ class Folder extends EventTarget {
 
   // Reads a file's entry from the storage anew: another tab may have changed it.
   async refresh(name) {
+    await this.open();
     if (!this.memory) await this.heard({ names: [name] });
   }
 
   changed(name) {
     this.dispatchEvent(new CustomEvent('change', { detail: name }));
+  }
+
+  // The example files, as [name, bytes].
+  static examples() {
+    return Object.entries(window.exampleFiles || {})
+      .map(([name, text]) => [name, new TextEncoder().encode(text)]);
   }
 
   // A mark that no save has had before.

@@ -14,7 +14,7 @@
 // has been opened, before its first run starts.
 'use strict';
 /* exported exercisePage */
-/* global catalogue, Folder, folderView, screenReader, Session, terminalSize */
+/* global catalogue, fileSaver, Folder, folderView, screenReader, Session, terminalSize */
 
 const exercisePage = (() => {
   const byId = (id) => document.getElementById(id);
@@ -139,7 +139,9 @@ const exercisePage = (() => {
       session.term.refresh(0, session.term.rows - 1);
     }
     say(session.status);
-    session.term.focus();
+    // Where the host refuses the programs, the page opens at its note, not at a terminal that
+    // cannot run.
+    if (catalogue.webAssemblyAllowed) session.term.focus();
   }
 
   // The run kept: the whole transcript of the program shown, also what scrolled out.
@@ -150,27 +152,42 @@ const exercisePage = (() => {
       two(now.getDate()) + '-' + two(now.getHours()) + two(now.getMinutes()) +
       two(now.getSeconds()) + '.txt';
   }
-  // Saved from the transcript's Blobs as they are, whatever the length.
-  byId('save-run').addEventListener('click', () => {
-    const name = runName();
-    folderView.download(name, current.transcript.blob());
-    say(current.title + ': a futás szövege letöltve (' + name + ', ' +
-      folderView.formatSize(current.transcript.size) + ').');
-    current.term.focus();
+  // Saved from the transcript's Blobs as they are, whatever the length: the run so far.
+  byId('save-run').addEventListener('click', async () => {
+    const session = current;
+    const blob = session.transcript.blob();
+    const what = session.title + ': a futás szövege';
+    const size = folderView.formatSize(blob.size);
+    const saved = fileSaver.save(runName(), () => blob, { part: fileSaver.partSize,
+      writing: (file) => say(what + ' mentés alatt: ' + file + ' (' + size + ')…') });
+    session.term.focus();
+    const outcome = await saved;
+    if (outcome.saved) say(what + ' elmentve: ' + outcome.saved + ' (' + size + ').');
+    else if (outcome.cancelled) say(what + ' nincs mentve.');
+    else if (outcome.failed) say(what + ' nincs mentve (' + outcome.failed.message + ').');
+    else if (outcome.handed.length === 1) {
+      say(what + ' átadva a böngészőnek letöltésre (' + outcome.handed[0] + ', ' + size + '): ' +
+        'hogy megérkezett-e, a böngésző letöltései mutatják.');
+    } else {
+      say(what + ' (' + size + ') ' + outcome.handed.length + ' részben átadva a böngészőnek ' +
+        'letöltésre (' + outcome.handed[0] + ' – ' + outcome.handed[outcome.handed.length - 1] +
+        '): hogy mind megérkezett-e, a böngésző letöltései mutatják. Ha a böngésző megkérdezi, ' +
+        'engedje meg a több fájl letöltését.');
+    }
   });
   byId('copy-run').addEventListener('click', async () => {
     const session = current;
     const size = session.transcript.size;
     if (size > clipboardLimit) {
       say(session.title + ': a futás szövege (' + folderView.formatSize(size) + ') túl hosszú ' +
-        'a vágólaphoz, nem másoltam; a Mentés gomb letölti az egészet.');
+        'a vágólaphoz, nem másoltam; a Mentés gombbal az egész menthető.');
       session.term.focus();
       return;
     }
     const copied = await copyBlob(session.transcript.blob());
     session.term.focus();
     say(session.title + (copied ? ': a futás szövege a vágólapra került.'
-      : ': a böngésző nem engedte a másolást; a Mentés gomb letölti a szöveget.'));
+      : ': a böngésző nem engedte a másolást; a Mentés gombbal a szöveg menthető.'));
   });
 
   byId('eof').addEventListener('click', () => {
@@ -199,6 +216,15 @@ const exercisePage = (() => {
   readingBox.addEventListener('change', () => {
     readScreen(readingBox.checked);
     folder.keep('screenReader', readingBox.checked);
+  });
+
+  // A reload or a closed tab ends the runs: where one has been answered and goes on, the browser
+  // asks first.
+  window.addEventListener('beforeunload', (event) => {
+    if (Array.from(sessions.values()).some((session) => session.answered)) {
+      event.preventDefault();
+      event.returnValue = '';
+    }
   });
 
   window.addEventListener('resize', refit);

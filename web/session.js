@@ -63,7 +63,7 @@ class Session extends EventTarget {
       screenReaderMode,
     });
     const { master, slave } = openpty();
-    this.term.loadAddon(master);
+    master.activate(Session.#wholeCharacters(this.term));
     this.slave = slave;
     this.defaultTermios = slave.ioctl('TCGETS');
     this.term.open(this.panel);
@@ -87,6 +87,35 @@ class Session extends EventTarget {
         this.advance(this.token, 'exit', 130);
       }
     });
+  }
+
+  // The terminal as the line discipline's lower side writes to it, with each UTF-8 character
+  // whole: xterm.js draws nothing of a character whose bytes come in three writes or more, as
+  // those of „ (three bytes) do when the line discipline echoes it byte by byte. The bytes of a
+  // character not yet complete wait for the next write.
+  static #wholeCharacters(term) {
+    let held = new Uint8Array(0);
+    return {
+      write(bytes, done) {
+        const data = new Uint8Array(held.length + bytes.length);
+        data.set(held);
+        data.set(bytes, held.length);
+        let cut = data.length;
+        for (let i = data.length - 1; i >= Math.max(0, data.length - 3); --i) {
+          const byte = data[i];
+          if ((byte & 0xc0) === 0x80) continue;  // a continuation byte
+          const length = byte >= 0xf0 ? 4 : byte >= 0xe0 ? 3 : byte >= 0xc0 ? 2 : 1;
+          if (i + length > data.length) cut = i;
+          break;
+        }
+        held = data.slice(cut);
+        if (cut === 0) queueMicrotask(done);
+        else term.write(data.subarray(0, cut), done);
+      },
+      onData: (listener) => term.onData(listener),
+      onBinary: (listener) => term.onBinary(listener),
+      onResize: (listener) => term.onResize(listener),
+    };
   }
 
   // Keys that the page, not the terminal, handles; false keeps them from the terminal.
@@ -158,13 +187,16 @@ class Session extends EventTarget {
     this.run = null;
     this.queue = [];  // the lines typed and not yet read
     this.waiter = null;  // what wakes the read that waits for a line
+    this.answered = false;  // whether the run has read what was typed: a reload would lose it
   }
 
   // Drops what the running instance wrote and the terminal has not taken, as a process that is
-  // stopped takes its unwritten output with it.
+  // stopped takes its unwritten output with it: also what scrolled past unseen before it, which
+  // the terminal never showed either.
   dropUnseen() {
     this.output = [];
     this.outputSize = 0;
+    this.transcript.takeBack();
     this.lastByte = this.lastShown;
   }
 
@@ -229,23 +261,28 @@ class Session extends EventTarget {
     for (let budget = 16 << 20; index > 0; --index) {
       if (budget <= 0) return true;
       const skipped = this.output.shift();
-      this.record(skipped);
+      this.record(skipped, true);
       this.outputSize -= skipped.length;
       budget -= skipped.length;
     }
     const bytes = this.output[0];
-    this.record(bytes.subarray(0, at));  // up to a line feed
+    this.record(bytes.subarray(0, at), true);  // up to a line feed
     this.output[0] = bytes.subarray(at);
     this.outputSize -= at;
     return false;
   }
 
   // The one place where bytes enter the transcript: those that the terminal has been given or
-  // that scrolled past it unseen, and the lines typed, which it has echoed.
-  record(bytes) {
+  // that scrolled past it `unseen` (sure once it is given what follows), and the lines typed,
+  // which it has echoed.
+  record(bytes, unseen = false) {
     if (bytes.length === 0) return;
+    if (unseen) this.transcript.unsure();
+    else {
+      this.transcript.confirm();
+      this.lastShown = bytes[bytes.length - 1];
+    }
     this.transcript.add(bytes);
-    this.lastShown = bytes[bytes.length - 1];
   }
 
   schedulePump() {
@@ -341,6 +378,7 @@ class Session extends EventTarget {
       this.queue[0] = head.subarray(maxBytes);
       bytes = head.subarray(0, maxBytes);
     }
+    this.answered = true;
     this.advance(token, 'input');
     return bytes;
   }

@@ -1,6 +1,8 @@
 // What a program's terminal has shown, kept for saving and copying (a Session records into it):
 // as bytes, in Blobs of 4 MiB or so, which the browser keeps outside the page's memory (on disk
-// when they are big), never as one string.
+// when they are big), never as one string. Its end may be unsure: output that scrolled past the
+// terminal unseen counts as shown once the terminal is given what follows it, and is taken back
+// (takeBack) if the run stops before that.
 'use strict';
 /* exported Transcript */
 
@@ -10,6 +12,27 @@ class Transcript {
     this.parts = [];  // the bytes not yet in a Blob
     this.partsSize = 0;
     this.size = 0;
+    this.sure = null;  // the size up to which it is sure, where its end is not
+  }
+
+  // What is added from now on is unsure, until confirm().
+  unsure() {
+    if (this.sure === null) this.sure = this.size;
+  }
+
+  confirm() {
+    this.sure = null;
+  }
+
+  // Drops the unsure end.
+  takeBack() {
+    if (this.sure === null) return;
+    const kept = this.blob().slice(0, this.sure);
+    this.blobs = [kept];
+    this.parts = [];
+    this.partsSize = 0;
+    this.size = this.sure;
+    this.sure = null;
   }
 
   add(bytes) {

@@ -287,6 +287,65 @@ async function check(browser, url, what, body, options = {}) {
 }
 
 async function runFaultChecks(browser, base, origin) {
+  // A file dropped while the page is still opening its storage (held back here until the page
+  // has had the drop a few tasks) waits for the storage, and is kept.
+  await check(browser, 'about:blank', `a file dropped before the folder is read (${origin})`, async (page) => {
+    await page.evaluateOnNewDocument(() => {
+      const open = indexedDB.open.bind(indexedDB);
+      indexedDB.open = (...args) => {
+        const held = {};
+        window.releaseStorage = () => {
+          const request = open(...args);
+          for (const kind of ['onupgradeneeded', 'onsuccess', 'onerror', 'onblocked']) {
+            request[kind] = (event) => held[kind] && held[kind](event);
+          }
+          for (const field of ['result', 'error', 'transaction']) {
+            Object.defineProperty(held, field, { get: () => request[field] });
+          }
+        };
+        return held;
+      };
+    });
+    await page.goto(base + '#race-ledger');
+    await waitUntilWaiting(page, 'race-ledger', 1);
+    await drop(page, { 'korai.txt': '2 1 -1\n' });
+    await page.evaluate(() => new Promise((resolve) => setTimeout(() => setTimeout(resolve, 0), 0)));
+    await page.evaluate(() => window.releaseStorage());
+    await page.waitForFunction(() => /korai\.txt/.test(document.getElementById('status').textContent),
+      patience).catch(() => {});
+    const said = await statusLine(page);
+    if (!said.startsWith('korai.txt: a programok mappájába került.')) fail('the file dropped early', '  ' + said);
+    await filesArrived(page, ['korai.txt']);
+  });
+
+  // Hungarian quotes, as a phone's keyboard or AltGr gives them, are drawn as they are typed.
+  await check(browser, base + '#race-ledger', `Hungarian quotes typed (${origin})`, async (page) => {
+    await answer(page, 'race-ledger', 1, ['f\n']);
+    await waitUntilWaiting(page, 'race-ledger', 2);
+    for (const key of '„próba”') await page.keyboard.sendCharacter(key);
+    const missing = await screenEndsWith(page, 'race-ledger', 'Fajlnev: „próba”');
+    if (missing !== null) fail('the quotes typed are drawn as', '  ' + JSON.stringify(missing.split('\n').pop()));
+  });
+
+  // A reload while a run that has been answered goes on asks first; refused, the run goes on.
+  // Before the first answer nothing is lost, and nothing is asked.
+  await check(browser, base + '#frost-days', `a reload during a run (${origin})`, async (page, answers) => {
+    await waitUntilWaiting(page, 'frost-days', 1);
+    await page.reload();
+    await answer(page, 'frost-days', 1, ['b\n']);
+    await waitUntilWaiting(page, 'frost-days', 2);
+    answers.push(false);
+    await page.evaluate(() => location.reload());
+    if (answers.length > 0) fail('a reload during a run did not ask');
+    await answer(page, 'frost-days', 2, ['1\n']);
+    const missing = await screenEndsWith(page, 'frost-days', 'Napok szama (1-365): 1\n1. napi homerseklet:');
+    if (missing !== null) fail('the run after the reload refused', missing);
+    answers.push(true);
+    await page.reload();
+    await waitUntilWaiting(page, 'frost-days', 1);
+    if (answers.length > 0) fail('the second reload did not ask');
+  });
+
   // A name with a blank is typed in quotes; a decomposed name opens under its composed form.
   await check(browser, base + '#race-ledger', `file names with a blank and decomposed (${origin})`,
     async (page) => {
@@ -514,14 +573,22 @@ async function runBigRuns(browser, base, origin, downloads) {
     await waitUntilWaiting(page, 'frost-days', 1);
     await upload(page, file, folder);
     await filesArrived(page, ['millio.txt']);
-    await fileDialogue(page, 1);
-    await page.waitForFunction(() => /\d+\. napi homerseklet: \S+$/.test(
-      window.pageState.text('frost-days')), { timeout: 60000, polling: 20 });
-    const shown = await page.evaluate(() => {
-      const text = window.pageState.text('frost-days');
-      document.getElementById('stop').click();
-      return text;
+    // The stop, pressed once the terminal has drawn a day line: the program is writing then,
+    // however fast the machine.
+    await page.evaluate(() => {
+      const { term } = exercisePage.session('frost-days');
+      const watching = term.onWriteParsed(() => {
+        if (!/\d+\. napi homerseklet: \S+$/m.test(window.pageState.text('frost-days'))) return;
+        watching.dispose();
+        queueMicrotask(() => {
+          window.shownAtStop = window.pageState.text('frost-days');
+          document.getElementById('stop').click();
+        });
+      });
     });
+    await fileDialogue(page, 1);
+    await page.waitForFunction(() => typeof window.shownAtStop === 'string', patience);
+    const shown = await page.evaluate(() => window.shownAtStop);
     // The notice of the end is drawn after all that the terminal took before it.
     await waitUntilEnded(page, 'frost-days');
     const text = await screenText(page, 'frost-days');
@@ -540,12 +607,81 @@ async function runBigRuns(browser, base, origin, downloads) {
     if (onPage !== 0) fail('the program ran on the page\'s thread', `  ${onPage} WebAssembly instances`);
   });
 
-  // Two runs: the page's memory stays as it was after the first (the transcript is kept
-  // outside it); then the copy says that the clipboard cannot take them, and the whole of both
-  // is saved. Chromium's limit on a string's length (about 512 MB, which the transcript of two
+  // A stop while the output scrolls past unseen, more of it than the page moves on in one task.
+  // The worker's output, once the program has its file, is held back until 24 MiB of it have
+  // come, and then given to the page at once, as on a busy page; the stop lands at the page's
+  // next timer, between two of its tasks that move that output on. The run saved ends as the
+  // screen does, with no line that the terminal never showed.
+  await check(browser, 'about:blank', `a long run stopped while it scrolls past (${origin})`, async (page) => {
+    await page.evaluateOnNewDocument(() => {
+      /* global exercisePage */
+      window.Worker = class extends window.Worker {
+        constructor(...args) {
+          super(...args);
+          let handler = null;
+          const held = [];
+          let size = 0;
+          this.handed = false;  // whether the program has been given its file
+          Object.defineProperty(this, 'onmessage', { get: () => handler, set: (listener) => {
+            handler = listener;
+          } });
+          this.addEventListener('message', (event) => {
+            const holding = this.handed && size < 24 << 20 && event.data.kind === 'output';
+            if (holding) {
+              held.push(event);
+              size += event.data.bytes.length;
+              if (size < 24 << 20) return;
+            }
+            for (const each of held.splice(0)) handler(each);
+            if (!holding) handler(event);
+          });
+        }
+
+        postMessage(message, ...rest) {
+          if (message && message.kind === 'part') this.handed = true;
+          return super.postMessage(message, ...rest);
+        }
+      };
+      window.stoppedAt = null;
+      const later = window.setTimeout;
+      window.setTimeout = function (callback, ...rest) {
+        if (typeof callback !== 'function') return later.call(this, callback, ...rest);
+        return later.call(this, (...args) => {
+          const session = typeof exercisePage !== 'undefined' &&
+            exercisePage.session('frost-days');
+          if (window.stoppedAt === null && session && session.state === 'running' &&
+            session.transcript.size > 8 << 20) {
+            window.stoppedAt = session.transcript.size;
+            document.getElementById('stop').click();
+          }
+          return callback(...args);
+        }, ...rest);
+      };
+    });
+    await page.goto(base + '#frost-days');
+    await waitUntilWaiting(page, 'frost-days', 1);
+    await filesArrived(page, ['millio.txt']);
+    await fileDialogue(page, 1);
+    await waitUntilEnded(page, 'frost-days');
+    if (await page.evaluate(() => window.stoppedAt) === null) {
+      fail('the output never ran far ahead of the screen: nothing was stopped');
+    }
+    await page.click('#save-run');
+    const [, saved] = await received.next(/^frost-days-.*\.txt$/);
+    const end = (whole) => whole.replace(/ +$/mg, '').replace(/\n+$/, '').split('\n').slice(-40)
+      .join('\n');
+    const screen = await screenText(page, 'frost-days');
+    if (!screen.endsWith('^C\n[A program véget ért, kilépési kód: 130]') || end(saved) !== end(screen)) {
+      fail('the run saved after the stop', difference(end(screen), end(saved)));
+    }
+  });
+
+  // Three runs: the page's memory stays as it was after the first (the transcript is kept
+  // outside it); then the copy says that the clipboard cannot take them, and the whole of them
+  // is handed to the browser in two parts, each ending at a line end. Chromium's limit on a string's length (about 512 MB, which the transcript of two
   // 10^7-day runs passed) is brought down to 4 MB here: a page that decodes the transcript into
   // one string gets an empty one, as it did past the real limit.
-  await check(browser, 'about:blank', `two long runs kept whole (${origin})`, async (page) => {
+  await check(browser, 'about:blank', `three long runs kept whole (${origin})`, async (page) => {
     await page.evaluateOnNewDocument(() => {
       const decode = TextDecoder.prototype.decode;
       TextDecoder.prototype.decode = function (input, options) {
@@ -562,7 +698,7 @@ async function runBigRuns(browser, base, origin, downloads) {
     await waitUntilWaiting(page, 'frost-days', 1);
     await filesArrived(page, ['millio.txt']);
     const sizes = [];
-    for (const first of [1, 3]) {
+    for (const first of [1, 3, 5]) {
       if (first > 1) await type(page, 'i\n');
       await fileDialogue(page, first);
       await page.waitForFunction((n) => window.pageState.waits('frost-days') >= n &&
@@ -580,10 +716,19 @@ async function runBigRuns(browser, base, origin, downloads) {
     const said = await statusLine(page);
     if (!said.includes('túl hosszú') || !said.includes('Mentés')) fail('the copy said', '  ' + said);
     await page.click('#save-run');
-    const [, text] = await received.next(/^frost-days-.*\.txt$/);
+    const parts = [];
+    for (const part of [1, 2]) {
+      const [name, piece] = await received.next(new RegExp(`^frost-days-.*-${part}-resz-osszesen-2\\.txt$`));
+      if (!piece.endsWith('\n') || Buffer.byteLength(piece) > 64 << 20) {
+        fail('the part ' + name, `  ${Buffer.byteLength(piece)} bytes, ending ` + JSON.stringify(piece.slice(-40)));
+      }
+      parts.push(piece);
+    }
+    if (!/ 2 részben átadva a böngészőnek /.test(await statusLine(page))) fail('the save said', '  ' + await statusLine(page));
+    const text = parts.join('');
     const screen = (await screenText(page, 'frost-days')).split('\n');
     const lines = text.split('\n');
-    if (!text.startsWith('ADATOK BEOLVASASA\n') || lines.length < 2 * count + 20 ||
+    if (!text.startsWith('ADATOK BEOLVASASA\n') || lines.length < 3 * count + 20 ||
       lines.slice(-screen.length - 1, -1).join('\n').replace(/ +$/mg, '') !== screen.join('\n')) {
       fail('the saved runs', `  ${lines.length} lines saved, ${screen.length} on the terminal, starting ` +
         JSON.stringify(text.slice(0, 40)));
@@ -699,7 +844,7 @@ async function runLesson(browser, base, origin, touch, downloads, offline = fals
     const asShown = (each) => each.replace(/ +$/mg, '').replace(/\n+$/, '');
     if (asShown(text) !== screen) fail('the saved run ' + saved, difference(screen, asShown(text)));
     await hands.press('#copy-run');
-    await page.waitForFunction(() => / a (vágólapra|böngésző)/.test(document.getElementById('status').textContent),
+    await page.waitForFunction(() => /vágólapra került|nem engedte a másolást/.test(document.getElementById('status').textContent),
       patience);
     if (!(await statusLine(page)).includes('vágólapra került')) fail('copying', '  ' + await statusLine(page));
     const copied = await clipboardByPaste(page, hands);
@@ -816,6 +961,62 @@ async function runLongSave(browser, base, origin, downloads) {
       !text.endsWith('[A program véget ért, kilépési kód: 0]\n') || screen.length >= lines.length) {
       fail('the saved run', `  ${lines.length} lines saved, ${screen.length} on the terminal, ` +
         'starting ' + JSON.stringify(text.slice(0, 40)));
+    }
+  });
+
+  // Where the browser lets the page write the file itself (here a save dialogue that gives a
+  // file of the origin's own storage, which the page from disk may not use), the run is
+  // written into it, and said saved only once the file is closed.
+  if (origin !== 'http') return;
+  await check(browser, 'about:blank', `a run saved through the save dialogue (${origin})`, async (page) => {
+    await page.evaluateOnNewDocument(() => {
+      window.closing = { asked: false };
+      window.closing.allowed = new Promise((resolve) => {
+        window.closing.allow = resolve;
+      });
+      window.showSaveFilePicker = async ({ suggestedName }) => {
+        const root = await navigator.storage.getDirectory();
+        const handle = await root.getFileHandle(suggestedName, { create: true });
+        const open = handle.createWritable.bind(handle);
+        // The file, closed only once the test lets it.
+        handle.createWritable = async () => {
+          const writer = (await open()).getWriter();
+          return new WritableStream({
+            write: (chunk) => writer.write(chunk),
+            close: async () => {
+              window.closing.asked = true;
+              await window.closing.allowed;
+              await writer.close();
+            },
+            abort: (reason) => writer.abort(reason),
+          });
+        };
+        return handle;
+      };
+    });
+    await page.goto(base + '#race-ledger');
+    await waitUntilWaiting(page, 'race-ledger', 1);
+    await filesArrived(page, ['tizezer.txt']);
+    await answer(page, 'race-ledger', 1, ['f\n', 'tizezer.txt\n', 'n\n']);
+    await waitUntilEnded(page, 'race-ledger');
+    await page.click('#save-run');
+    await page.waitForFunction(() => window.closing.asked, patience);
+    const before = await statusLine(page);
+    if (!/mentés alatt: race-ledger-.*\.txt/.test(before)) fail('while the file is written the page says', '  ' + before);
+    await page.evaluate(() => window.closing.allow());
+    await page.waitForFunction(() => / elmentve: /.test(document.getElementById('status').textContent), patience)
+      .catch(() => {});
+    const said = await statusLine(page);
+    const name = (/ elmentve: (race-ledger-\S+\.txt) /.exec(said) || [])[1];
+    if (!name) fail('once the file is closed the page says', '  ' + said);
+    else {
+      const text = await page.evaluate((file) => navigator.storage.getDirectory()
+        .then((root) => root.getFileHandle(file)).then((handle) => handle.getFile())
+        .then((blob) => blob.text()), name);
+      const screen = await screenText(page, 'race-ledger');
+      if (!text.startsWith('LOVERSENY-KONYVELES\n') || !text.endsWith(screen.split('\n').slice(-3).join('\n') + '\n')) {
+        fail('the file written', `  ${text.length} characters, ending ` + JSON.stringify(text.slice(-80)));
+      }
     }
   });
 }

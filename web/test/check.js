@@ -32,7 +32,8 @@ function watch(page, what) {
 // object that the page's wiring exposes, `exercisePage` (web/page.js), and the Sessions it gives
 // (web/session.js): their `state`, terminal and documented events. It listens for the page's
 // 'session' events from the start of the page (DOMContentLoaded, before the page starts), and
-// for each session's 'state' events from its opening on. Nothing of it is in the site.
+// for each session's 'state' events from its opening on. Nothing of it is in the site. The
+// page is also left without a save dialogue (below).
 //   state(program)     'none' before the program is opened, then the session's state
 //   waits(program)     how many times the program has waited for input ('state' events that
 //                      enter 'reading')
@@ -87,6 +88,12 @@ async function readState(page) {
       pending: (program) => session(program)?.outputWaiting ?? 0,
       selected: (program) => !!session(program)?.term.hasSelection(),
     };
+  });
+  // The browsers of most students (on phones, Firefox, Safari) give the page no save dialogue
+  // of its own, and headless Chromium's closes at once: the page is tried without one, unless a
+  // check gives it one.
+  await page.evaluateOnNewDocument(() => {
+    delete window.showSaveFilePicker;
   });
   return page;
 }

@@ -429,9 +429,11 @@ async function runStrictHost(browser) {
           if (!element || element.hidden) return null;
           const style = getComputedStyle(element);
           const box = element.getBoundingClientRect();
+          // The first sentence, in bold: where it is on the screen at load.
+          const first = element.querySelector('strong').getBoundingClientRect();
           return { text: element.textContent.replace(/\s+/g, ' '), color: style.color,
             background: style.backgroundColor, width: box.width, height: box.height,
-            top: box.top };
+            top: box.top, first: [first.top, first.bottom] };
         });
         if (note === null) fail('no word that this host does not let the programs run');
         else {
@@ -442,7 +444,9 @@ async function runStrictHost(browser) {
           if (contrast(note.color, note.background) < 4.5 || note.width < 100 || note.height < 20) {
             fail('the note is not readable', '  ' + JSON.stringify(note));
           }
-          if (note.top > viewport.height) fail('the note is out of view: ' + note.top);
+          if (note.first[0] < 0 || note.first[1] > viewport.height) {
+            fail('the note\'s first sentence is out of view at load: ' + note.first.join(' to '));
+          }
         }
         const screen = await screenText(page, 'frost-days');
         const said = await statusLine(page);
@@ -474,7 +478,7 @@ async function runStudent(browser, base, origin, scratch) {
   // screen reader at once, blank rows left out; the mode turned off is remembered.
   const context = await browser.createBrowserContext();
   try {
-    await check(context, base + '#frost-days', `a screen reader on a first visit (${origin})`, async (page) => {
+    await check(context, base + '#frost-days', `a screen reader on a first visit (${origin})`, async (page, answers) => {
       await waitUntilWaiting(page, 'frost-days', 1);
       // What a screen reader is given to read: the nodes of the page's accessibility tree.
       // Each item of a list or paragraph of a log that a screen reader reads, by its text.
@@ -517,6 +521,8 @@ async function runStudent(browser, base, origin, scratch) {
         fail(`the screen-reader mode reads ${rows.length} rows, ${blank.length} of them blank`,
           '  ' + JSON.stringify(rows));
       }
+      // The run answered goes with the reload: yes to the page's question.
+      answers.push(true);
       for (const on of [true, false]) {
         if (!on) await page.click('#screen-reader');
         await settingStored(page, 'screenReader', on);
@@ -540,14 +546,14 @@ async function runStudent(browser, base, origin, scratch) {
       async (page) => {
         await waitUntilWaiting(page, 'prime-test', 1);
         for (const button of ['#save-run', '#copy-run', '#stop', '#restart']) {
-          if (button === '#copy-run') await page.waitForFunction(() => /letöltve/.test(document.getElementById('status').textContent));
+          if (button === '#copy-run') await page.waitForFunction(() => /átadva a böngészőnek/.test(document.getElementById('status').textContent));
           if (viewport === phone) await page.tap(button);
           else {
             await page.focus(button);
             await page.keyboard.press('Enter');
           }
           if (button === '#copy-run') {
-            await page.waitForFunction(() => / a (vágólapra|böngésző)/.test(document.getElementById('status').textContent),
+            await page.waitForFunction(() => /vágólapra került|nem engedte a másolást/.test(document.getElementById('status').textContent),
               patience);
           }
           if (!await focusInTerminal(page, 'prime-test')) {

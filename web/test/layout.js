@@ -47,7 +47,9 @@ async function layoutShift(browser, url, program) {
         return window.layoutShifts;
       };
     });
-    await page.goto(url + '#' + program);
+    // The load over the slow network, on a slowed processor, is given the patience of the
+    // waits for the page.
+    await page.goto(url + '#' + program, { timeout: patience.timeout });
     // Until the page has loaded all that it shows: the prompt, the folder's note and list, the
     // fonts; then two frames drawn, in which what moved is measured.
     await page.waitForFunction((name) => window.pageState.state(name) === 'reading' &&
