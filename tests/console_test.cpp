@@ -334,8 +334,8 @@ std::vector<NearMidpoint> textsNearTheMidpointAbove(float value, int digits) {
 
 // Decimals of 20 to 900 significant digits at and beside the midpoints between floats, where
 // only exact arithmetic tells which float is nearest: at the subnormal floats and the least
-// normal ones, at the largest float (past whose midpoint a number is too large), and at random
-// floats.
+// normal ones, just below a power of two (whose midpoint rounds up into the next binade), at the
+// largest float (past whose midpoint a number is too large), and at random floats.
 TEST(ConsoleInput, LongFloatsNearMidpointsReadToTheNearest) {
   std::vector<float> values = {0.0F,
                                std::numeric_limits<float>::denorm_min(),
@@ -346,6 +346,7 @@ TEST(ConsoleInput, LongFloatsNearMidpointsReadToTheNearest) {
                                1.0F,
                                0.1F,
                                16777216.0F,
+                               std::nextafter(4096.0F, 0.0F),
                                std::nextafter(std::numeric_limits<float>::max(), 0.0F),
                                std::numeric_limits<float>::max()};
   std::mt19937 random(28);
