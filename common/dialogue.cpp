@@ -119,12 +119,6 @@ std::int32_t DataFile::readInt() {
   return value;
 }
 
-float DataFile::readFloat() {
-  float value = 0;
-  if (input_.number(value) != Read::ok) fail(kBadDataFile);
-  return value;
-}
-
 DataFile askDataFile() {
   out << "Fajlnev: ";
   std::string name;

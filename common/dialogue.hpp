@@ -65,7 +65,6 @@ class DataFile {
   DataFile& operator=(const DataFile&) = delete;
 
   std::int32_t readInt();
-  float readFloat();
 
   // Reads `count` entries of `N` numbers each and hands each entry to `each`, as
   // Input::numbers does.

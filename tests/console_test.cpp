@@ -447,7 +447,8 @@ std::string numberText(T value) {
 // invalid, or as the end of the data where nothing but whitespace is left. Returns how many
 // texts were given as read with the full buffer.
 template <typename T, std::size_t N, bool kAsReal>
-std::size_t expectNumbersLikeTheStream(const std::string& text, std::int64_t entries) {
+std::size_t expectNumbersLikeTheStream(const std::string& text, std::int64_t entries,
+                                       console::Scan scan) {
   std::istringstream stream(text);
   std::vector<T> expected;
   for (std::int64_t i = 0; i < entries * static_cast<std::int64_t>(N); ++i) {
@@ -471,6 +472,7 @@ std::size_t expectNumbersLikeTheStream(const std::string& text, std::int64_t ent
     SCOPED_TRACE("buffer: " + std::to_string(bufferSize));
     Source source(text);
     console::Input input(source.fd(), false, bufferSize);
+    input.useScan(scan);
     std::size_t i = 0;
     const auto check = [&](const console::NumberRead<T>& number) {
       ASSERT_LT(i, whole) << "a number past those the stream reads";
@@ -506,22 +508,20 @@ enum class Entries { ints, intPairsAsReals, decimals };
 std::size_t expectBothScansLikeTheStream(const std::string& text, std::int64_t entries,
                                          Entries kind) {
   std::size_t copied = 0;
-  for (const bool portable : {false, true}) {
-    SCOPED_TRACE(portable ? "portable scan" : "the processor's scan");
-    processor::portableScanAskedFor = portable;
+  for (const console::Scan scan : {console::Scan::processor, console::Scan::portable}) {
+    SCOPED_TRACE(scan == console::Scan::portable ? "portable scan" : "the processor's scan");
     switch (kind) {
       case Entries::ints:
-        copied += expectNumbersLikeTheStream<std::int32_t, 1, false>(text, entries);
+        copied += expectNumbersLikeTheStream<std::int32_t, 1, false>(text, entries, scan);
         break;
       case Entries::intPairsAsReals:
-        copied += expectNumbersLikeTheStream<std::int32_t, 2, true>(text, entries);
+        copied += expectNumbersLikeTheStream<std::int32_t, 2, true>(text, entries, scan);
         break;
       case Entries::decimals:
-        copied += expectNumbersLikeTheStream<float, 1, true>(text, entries);
+        copied += expectNumbersLikeTheStream<float, 1, true>(text, entries, scan);
         break;
     }
   }
-  processor::portableScanAskedFor = false;
   return copied;
 }
 
