@@ -12,7 +12,7 @@ case $arch in
   armhf) triplet=arm-linux-gnueabihf qemu=qemu-arm machine='ARM, EABI5' ;;
   *) echo "deb-foreign: no such architecture: $arch" >&2; exit 2 ;;
 esac
-programs=(complex-array race-ledger frost-days prime-test)
+mapfile -t programs < build/"$arch"/programs.txt
 
 deb=$(ls build/"$arch"/data-exercises_*_"$arch".deb)
 failed=0

@@ -6,7 +6,6 @@
 # Needs root; CI runs it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-programs=(complex-array race-ledger frost-days prime-test)
 
 for page in man/*.1; do
   warnings=$(groff -ww -z -man "$page" 2>&1)
@@ -19,6 +18,7 @@ for page in man/hu/*.1; do
 done
 
 cmake --workflow --preset release
+mapfile -t programs < build/release/programs.txt
 rm -f build/release/*.deb
 (cd build/release && cpack -G DEB)
 deb=$(ls build/release/data-exercises_*_*.deb)

@@ -56,6 +56,9 @@ struct Result {
   bool endedUnanswered = false;  // the program ended before an awaited answer was typed
 };
 
+// The names of the programs under test, as the build lists them.
+inline const std::vector<std::string> kPrograms = {PROGRAM_NAMES};
+
 // The path of a program of this project in the build tree.
 std::string program(const std::string& name);
 

@@ -14,8 +14,6 @@
 
 namespace {
 
-const std::string kPrograms[] = {"complex-array", "race-ledger", "frost-days", "prime-test"};
-
 // Where `--help` points for the whole manual, as a user of the platform reads it.
 std::string manual(const std::string& name) {
   return "Reszletes leiras: " + harness::whereDescribed(name) + "\n";
@@ -158,7 +156,8 @@ std::string programName(const testing::TestParamInfo<std::string>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(, CommandLine,
-                         testing::Combine(testing::ValuesIn(kPrograms), testing::ValuesIn(kRows)),
+                         testing::Combine(testing::ValuesIn(harness::kPrograms),
+                                          testing::ValuesIn(kRows)),
                          rowName);
 
 // An answer that cannot be written is a write error like any other.
@@ -171,7 +170,8 @@ TEST_P(CommandLineToAFullDisk, HelpReportsTheWriteError) {
   EXPECT_EQ(result.status, 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(, CommandLineToAFullDisk, testing::ValuesIn(kPrograms), programName);
+INSTANTIATE_TEST_SUITE_P(, CommandLineToAFullDisk, testing::ValuesIn(harness::kPrograms),
+                         programName);
 
 // With no standard output at all (`prog --version >&-`), neither the answer nor a dialogue can be
 // written: a write error like any other.
@@ -189,7 +189,7 @@ TEST_P(NoStandardOutput, IsAWriteError) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(, NoStandardOutput, testing::ValuesIn(kPrograms), programName);
+INSTANTIATE_TEST_SUITE_P(, NoStandardOutput, testing::ValuesIn(harness::kPrograms), programName);
 
 // An argument is bytes: one that is not UTF-8 is named in the refusal as it was given.
 TEST(CommandLineBytes, ArgumentThatIsNotUtf8) {
@@ -218,7 +218,7 @@ const Row kAnswers[] = {{"Help", {"--help"}, Answer::help},
                         {"Version", {"--version"}, Answer::version}};
 
 INSTANTIATE_TEST_SUITE_P(, CommandLineIntoAClosedPipe,
-                         testing::Combine(testing::ValuesIn(kPrograms),
+                         testing::Combine(testing::ValuesIn(harness::kPrograms),
                                           testing::ValuesIn(kAnswers)),
                          rowName);
 

@@ -9,3 +9,9 @@ set(TRANSCRIPT_SOURCES
   platform_test.cpp
   stress_test.cpp)
 list(TRANSFORM TRANSCRIPT_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)
+
+# The definition that names the programs of PROGRAMS to the harness (harness::kPrograms):
+# PROGRAM_NAMES="complex-array","race-ledger",...
+list(TRANSFORM PROGRAMS REPLACE "^(.+)$" "\"\\1\"" OUTPUT_VARIABLE quoted)
+list(JOIN quoted , names)
+set(PROGRAM_NAMES "PROGRAM_NAMES=${names}")

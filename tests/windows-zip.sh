@@ -7,7 +7,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . tests/notepad-text.sh
-programs=(complex-array race-ledger frost-days prime-test)
+mapfile -t programs < build/windows/programs.txt
 
 zip=$(ls build/windows/data-exercises-*-win64.zip)
 folder=$(basename "$zip" .zip)
