@@ -84,6 +84,19 @@ float askFloat() {
   return askNumber<float>();
 }
 
+std::int32_t askCount(std::int32_t most, std::string_view tooFew, std::string_view tooManyBefore,
+                      std::string_view tooManyAfter) {
+  const std::int32_t count = askInt();
+  if (count < 1) fail(tooFew);
+  if (count > most) {
+    std::string message(tooManyBefore);
+    message += std::to_string(most);
+    message += tooManyAfter;
+    fail(message);
+  }
+  return count;
+}
+
 bool chooseDataFile(std::string_view prompt) {
   for (;;) {
     out << "Fajlbol [F]\n"

@@ -46,6 +46,12 @@ std::string askWord();
 std::int32_t askInt();
 float askFloat();
 
+// The count of entries typed at the keyboard, read as askInt reads it, from 1 to `most`: a
+// count below 1 ends the process with `tooFew`, one above `most` with `tooManyBefore`, `most`
+// and `tooManyAfter` ("Legfeljebb " 365 " nap dolgozhato fel!"), with status 1.
+std::int32_t askCount(std::int32_t most, std::string_view tooFew, std::string_view tooManyBefore,
+                      std::string_view tooManyAfter);
+
 // The source menu: the two menu lines, then `prompt`, then one word; again until the word is
 // F, f, B or b. Returns true for the data file (F or f), false for the keyboard.
 bool chooseDataFile(std::string_view prompt = {});

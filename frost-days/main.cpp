@@ -2,7 +2,6 @@
 // with the highest temperature below freezing, with that temperature.
 #include <cstdint>
 #include <limits>
-#include <string>
 
 #include "dialogue.hpp"
 #include "options.hpp"
@@ -35,16 +34,8 @@ struct FrostDay {
 
 FrostDay readKeyboard() {
   out << "Napok szama (1-" << kMaxKeyboardDays << "): ";
-  const std::int32_t count = console::askInt();
-  if (count < 1) console::fail("Legalabb 1 nap kell!");
-  if (count > kMaxKeyboardDays) {
-    // Built by appending: GCC 12 warns wrongly (-Wrestrict) about a literal + std::string on
-    // 32-bit targets.
-    std::string message = "Legfeljebb ";
-    message += std::to_string(kMaxKeyboardDays);
-    message += " nap dolgozhato fel!";
-    console::fail(message);
-  }
+  const std::int32_t count = console::askCount(kMaxKeyboardDays, "Legalabb 1 nap kell!",
+                                               "Legfeljebb ", " nap dolgozhato fel!");
   FrostDay warmest;
   for (std::int32_t i = 0; i < count; ++i) {
     out << i + 1 << ". napi homerseklet: ";

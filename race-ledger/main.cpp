@@ -2,7 +2,6 @@
 // writes the week after which the running balance was highest, with that balance.
 #include <cstdint>
 #include <limits>
-#include <string>
 
 #include "dialogue.hpp"
 #include "options.hpp"
@@ -33,16 +32,9 @@ struct Ledger {
 
 Ledger readKeyboard() {
   out << "Konyvelendo hetek szama: ";
-  const std::int32_t count = console::askInt();
-  if (count < 1) console::fail("HIBA: Legalabb 1 napnak lennie kell!");
-  if (count > kMaxKeyboardWeeks) {
-    // Built by appending: GCC 12 warns wrongly (-Wrestrict) about a literal + std::string on
-    // 32-bit targets.
-    std::string message = "HIBA: Maximum ";
-    message += std::to_string(kMaxKeyboardWeeks);
-    message += " db het kezelheto!";
-    console::fail(message);
-  }
+  const std::int32_t count =
+      console::askCount(kMaxKeyboardWeeks, "HIBA: Legalabb 1 napnak lennie kell!", "HIBA: Maximum ",
+                        " db het kezelheto!");
   Ledger ledger;
   for (std::int32_t i = 0; i < count; ++i) {
     out << i + 1 << ". het eredmenye: ";
