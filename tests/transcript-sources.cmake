@@ -1,6 +1,7 @@
 # The transcript tests, for the programs of this build or, through Wine, for the Windows build.
 set(TRANSCRIPT_SOURCES
   harness.cpp
+  dialogue_test.cpp
   complex_array_test.cpp
   race_ledger_test.cpp
   frost_days_test.cpp
