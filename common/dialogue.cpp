@@ -84,16 +84,19 @@ float askFloat() {
   return askNumber<float>();
 }
 
-std::int32_t askCount(std::int32_t most, std::string_view tooFew, std::string_view tooManyBefore,
-                      std::string_view tooManyAfter) {
+std::string CountMessages::tooMany() const {
+  // Built by appending: GCC 12 warns wrongly (-Wrestrict) about a literal + std::string on
+  // 32-bit targets.
+  std::string message(tooManyBefore);
+  message += std::to_string(most);
+  message += tooManyAfter;
+  return message;
+}
+
+std::int32_t askCount(const CountMessages& counts) {
   const std::int32_t count = askInt();
-  if (count < 1) fail(tooFew);
-  if (count > most) {
-    std::string message(tooManyBefore);
-    message += std::to_string(most);
-    message += tooManyAfter;
-    fail(message);
-  }
+  if (count < 1) fail(counts.tooFew);
+  if (counts.most > 0 && count > counts.most) fail(counts.tooMany());
   return count;
 }
 

@@ -10,7 +10,11 @@ using console::out;
 
 namespace {
 
-constexpr std::int32_t kMaxKeyboardDays = 365;
+constexpr console::CountMessages kCounts = {.most = 365,
+                                            .tooFew = "Legalabb 1 nap kell!",
+                                            .tooManyBefore = "Legfeljebb ",
+                                            .tooManyAfter = " nap dolgozhato fel!",
+                                            .tooFewInFile = "Hibas adat!"};
 
 // The warmest day strictly below zero among the days read so far; of equal temperatures the
 // later day wins. A NaN is never below zero. Whether a day is below zero is a coin toss in real
@@ -33,9 +37,8 @@ struct FrostDay {
 };
 
 FrostDay readKeyboard() {
-  out << "Napok szama (1-" << kMaxKeyboardDays << "): ";
-  const std::int32_t count = console::askCount(kMaxKeyboardDays, "Legalabb 1 nap kell!",
-                                               "Legfeljebb ", " nap dolgozhato fel!");
+  out << "Napok szama (1-" << kCounts.most << "): ";
+  const std::int32_t count = console::askCount(kCounts);
   FrostDay warmest;
   for (std::int32_t i = 0; i < count; ++i) {
     out << i + 1 << ". napi homerseklet: ";
@@ -49,7 +52,7 @@ FrostDay readDataFile() {
   console::DataFile file = console::askDataFile();
   const std::int32_t count = file.readInt();
   out << "Napok szama: " << count << '\n';
-  if (count < 1) console::fail("Hibas adat!");
+  if (count < 1) console::fail(kCounts.tooFewInFile);
   console::NumberedLines echo(". napi homerseklet: ");
   FrostDay warmest;
   file.readEach<float>(count, [&](const console::NumberRead<float>& temperature) {
@@ -85,6 +88,7 @@ constexpr console::About kAbout = {
         "Adatfajl: egyszeru szoveg, a szamokat barmilyen ures hely valasztja el. Elol\n"
         "a napok szama (legalabb 1), utana minden nap homerseklete tizedes szamkent,\n"
         "tizedesponttal, peldaul -3.5.\n",
+    .counts = kCounts,
 };
 
 int main(int argc, char* argv[]) {

@@ -28,6 +28,9 @@ const std::string kDialogue =
 const std::string kQuotedName =
     "A fajlnev idezojelek (\"...\" vagy '...') kozott szokozt is tartalmazhat.\n"
     "\n";
+// The heading of a program's messages for a count out of range, which its lines follow.
+const std::string kCountMessages =
+    "Hibauzenetek, ha a darabszam nem megfelelo (kilepesi allapot: 1):\n";
 const std::string kOptionsAndStatus =
     "Kapcsolok:\n"
     "  --help     kiirja ezt a sugot, es kilep\n"
@@ -49,7 +52,10 @@ const std::map<std::string, std::string> kHelp = {
          "Adatfajl: egyszeru szoveg, a szamokat barmilyen ures hely valasztja el. Elol\n"
          "az elemek szama (legalabb 1), utana minden elem valos, majd kepzetes resze, mind\n"
          "32 bites egesz szam.\n" +
-         kQuotedName + kOptionsAndStatus + manual("complex-array")},
+         kQuotedName + kCountMessages +
+         "  begepelve vagy az adatfajlban kevesebb, mint 1: HIBA: Legalabb 1 elem kell!\n"
+         "\n" +
+         kOptionsAndStatus + manual("complex-array")},
     {"race-ledger",
      "Hasznalat: race-ledger [--help | --version]\n"
      "Egy loversenyfogado heti nyeresegeit es veszteseit olvassa be forintban, a\n"
@@ -59,7 +65,12 @@ const std::map<std::string, std::string> kHelp = {
          "Adatfajl: egyszeru szoveg, a szamokat barmilyen ures hely valasztja el. Elol\n"
          "a hetek szama (legalabb 1), utana minden het eredmenye, vesztesegnel negativ,\n"
          "mind 32 bites egesz szam.\n" +
-         kQuotedName + kOptionsAndStatus + manual("race-ledger")},
+         kQuotedName + kCountMessages +
+         "  begepelve kevesebb, mint 1: HIBA: Legalabb 1 napnak lennie kell!\n"
+         "  begepelve tobb, mint 100: HIBA: Maximum 100 db het kezelheto!\n"
+         "  az adatfajlban kevesebb, mint 1: Hibas adat!\n"
+         "\n" +
+         kOptionsAndStatus + manual("race-ledger")},
     {"frost-days",
      "Hasznalat: frost-days [--help | --version]\n"
      "Napi homersekleteket olvas be a billentyuzetrol vagy egy adatfajlbol, es kiirja\n"
@@ -68,7 +79,12 @@ const std::map<std::string, std::string> kHelp = {
          "Adatfajl: egyszeru szoveg, a szamokat barmilyen ures hely valasztja el. Elol\n"
          "a napok szama (legalabb 1), utana minden nap homerseklete tizedes szamkent,\n"
          "tizedesponttal, peldaul -3.5.\n" +
-         kQuotedName + kOptionsAndStatus + manual("frost-days")},
+         kQuotedName + kCountMessages +
+         "  begepelve kevesebb, mint 1: Legalabb 1 nap kell!\n"
+         "  begepelve tobb, mint 365: Legfeljebb 365 nap dolgozhato fel!\n"
+         "  az adatfajlban kevesebb, mint 1: Hibas adat!\n"
+         "\n" +
+         kOptionsAndStatus + manual("frost-days")},
     {"prime-test",
      "Hasznalat: prime-test [--help | --version]\n"
      "Beolvas egy pozitiv egesz szamot, es megmondja, primszam-e.\n" +
