@@ -7,6 +7,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . tests/notepad-text.sh
+. tests/example-answers.sh
 mapfile -t programs < build/windows/programs.txt
 
 zip=$(ls build/windows/data-exercises-*-win64.zip)
@@ -50,10 +51,7 @@ expect() {  # expect PROGRAM INPUT LINE: PROGRAM.exe writes LINE, ended by CR LF
     failed=1
   fi
 }
-expect complex-array 'f examples\complex-array.txt n' "Tomb-szorzat: -15-29i"
-expect race-ledger 'f examples\race-ledger.txt n' "Ekkor osszesen 3000 Forintunk volt."
-expect frost-days 'f examples\frost-days.txt n' "Legmagasabb, fagypont alatti homerseklet: -1 fok."
-expect prime-test "2147483647" "A(z) 2147483647 primszam."
+expect_answers examples "\\"
 
 [ "$failed" = 0 ] && echo "zip: $(basename "$zip") holds the programs, which run on their own"
 exit "$failed"
