@@ -144,7 +144,8 @@ Read Input::numbers(std::int64_t count, Each each) {
   // words of the portable scan (race-ledger's weeks); for the parts of reals (complex-array),
   // mostly of up to six digits, it took 4% longer than the one word of the portable scan, and
   // they keep that. The loop is built twice where both may run.
-  const bool vector = std::is_same_v<T, std::int32_t> && !kAsReal && vectorScan_;
+  const bool vector =
+      processor::kVectorUnit && std::is_same_v<T, std::int32_t> && !kAsReal && vectorScan_;
   while ((count = vector ? shortPath<T, N, kAsReal, true>(count, each)
                          : shortPath<T, N, kAsReal, false>(count, each)) > 0) {
     // An entry that the loop left to the general reader, which may refill the buffer: its
