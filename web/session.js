@@ -97,9 +97,12 @@ class Session extends EventTarget {
     let held = new Uint8Array(0);
     return {
       write(bytes, done) {
-        const data = new Uint8Array(held.length + bytes.length);
-        data.set(held);
-        data.set(bytes, held.length);
+        let data = bytes;
+        if (held.length > 0) {
+          data = new Uint8Array(held.length + bytes.length);
+          data.set(held);
+          data.set(bytes, held.length);
+        }
         let cut = data.length;
         for (let i = data.length - 1; i >= Math.max(0, data.length - 3); --i) {
           const byte = data[i];
