@@ -1,6 +1,7 @@
 # The tests of running one program within limits (process_test.cpp), with the program that
 # misbehaves for them (process_fixture.cpp), built beside the checker.
 add_executable(process-fixture ${CMAKE_CURRENT_LIST_DIR}/process_fixture.cpp)
+target_link_libraries(process-fixture PRIVATE check-core)
 add_executable(process-tests ${CMAKE_CURRENT_LIST_DIR}/process_test.cpp)
 target_link_libraries(process-tests PRIVATE check-core)
 add_dependencies(process-tests process-fixture)

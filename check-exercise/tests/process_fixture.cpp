@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include "process.hpp"
+
 #ifdef _WIN32
 #include <windows.h>
 #else
@@ -57,6 +59,13 @@ void startSleeper(const char* self, const char* marker, bool detached) {
 int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
   const char* marker = argc > 2 ? argv[2] : "";
+  if (mode == "checker") {
+    // A checker that runs a sleeper, to be interrupted.
+    check::endRunsOnInterrupt();
+    const check::TemporaryFolder folder;
+    check::run({argv[0], "sleep", marker}, folder.path(), "", {std::chrono::minutes(5)});
+    return 0;
+  }
   if (mode == "echo") {
     // Its input back, a line on standard error, and status 3.
     std::cout << std::cin.rdbuf() << std::flush;

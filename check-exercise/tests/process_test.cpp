@@ -19,6 +19,10 @@
 #include <tlhelp32.h>
 // clang-format on
 #else
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <csignal>
 #endif
 
@@ -204,5 +208,114 @@ TEST(Run, NotStartedSaysWhy) {
     EXPECT_EQ(run.why, why);
   }
 }
+
+}  // namespace
+
+namespace {
+
+// Waits until `count` says there are none, or a minute has gone; says whether there were none.
+template <typename Count>
+bool noneLeft(Count count) {
+  const auto giveUp = std::chrono::steady_clock::now() + 1min;
+  while (count() != 0) {
+    if (std::chrono::steady_clock::now() > giveUp) return false;
+    std::this_thread::sleep_for(10ms);
+  }
+  return true;
+}
+
+TEST(Run, ScriptsRunByTheirInterpreter) {
+  const check::TemporaryFolder scripts;
+  const std::filesystem::path script = scripts.path() / "megoldas.py";
+  const std::string marker = newMarker();
+  std::ofstream(script)
+      << "import subprocess, sys\n"
+         "subprocess.Popen([sys.executable, '-c', 'import time; time.sleep(1000)',"
+         " '"
+      << marker
+      << "'], start_new_session=True)\n"
+         "print('elindult')\n";
+  const std::vector<std::string> command = check::commandFor(script);
+  ASSERT_GE(command.size(), 2U);
+  EXPECT_EQ(command.back(), script.string());
+  const check::TemporaryFolder folder;
+  const check::Run run = check::run(command, folder.path(), "", limits(60s));
+  if (run.ending == Ending::notStarted) GTEST_SKIP() << run.why;
+  EXPECT_EQ(static_cast<int>(run.ending), static_cast<int>(Ending::exited)) << run.why;
+  EXPECT_EQ(run.output.substr(0, 8), "elindult");
+  EXPECT_EQ(leftRunning(marker), 0);
+}
+
+void makeExecutable([[maybe_unused]] const std::filesystem::path& file) {
+#ifndef _WIN32
+  ::chmod(file.c_str(), 0755);
+#endif
+}
+
+TEST(CommandFor, TheEntryOfAClass) {
+  const std::string program = check::executableName("megoldas");
+  struct Entry {
+    std::vector<std::string> files;  // made in the entry's folder; the first one is the entry
+    std::string started;             // the file that the command starts; empty for none
+  };
+  const std::vector<Entry> entries = {
+      {{program}, program},
+      {{"megoldas.py"}, "megoldas.py"},
+      {{"megoldas.txt"}, ""},
+      {{"mappa/", "mappa/" + program, "mappa/megoldas.cpp"}, "mappa/" + program},
+      {{"mappa/", "mappa/megoldas.py", "mappa/olvass.txt"}, "mappa/megoldas.py"},
+      {{"mappa/", "mappa/" + program, "mappa/megoldas.py"}, "mappa/" + program},
+      {{"mappa/", "mappa/egy.py", "mappa/ketto.py"}, ""},
+      {{"mappa/", "mappa/olvass.txt"}, ""},
+  };
+  for (const Entry& entry : entries) {
+    const check::TemporaryFolder folder;
+    for (const std::string& name : entry.files) {
+      if (name.ends_with("/")) {
+        std::filesystem::create_directory(folder.path() / name);
+        continue;
+      }
+      std::ofstream(folder.path() / name) << "x";
+      if (name.ends_with(program)) makeExecutable(folder.path() / name);
+    }
+    std::string first = entry.files.front();
+    if (first.ends_with("/")) first.pop_back();
+    const std::vector<std::string> command = check::commandFor(folder.path() / first);
+    if (entry.started.empty()) {
+      EXPECT_TRUE(command.empty()) << first;
+    } else {
+      ASSERT_FALSE(command.empty()) << first;
+      EXPECT_EQ(command.back(), (folder.path() / entry.started).string());
+      EXPECT_EQ(command.size(), entry.started.ends_with(".py") ? 2U : 1U);
+    }
+  }
+}
+
+#ifndef _WIN32
+TEST(Run, NoneLeftWhenTheCheckerIsInterruptedOrKilled) {
+  // The checker (the fixture in its checker mode) is running a sleeper when a signal comes.
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGKILL}) {
+    const std::string marker = newMarker();
+    const std::string self = fixture();
+    const pid_t checker = fork();
+    if (checker == 0) {
+      execl(self.c_str(), self.c_str(), "checker", marker.c_str(), nullptr);
+      _exit(127);
+    }
+    // The checker, the keeper it forked and the sleeper carry the marker.
+    ASSERT_TRUE(noneLeft([&] { return leftRunning(marker) < 3 ? 1 : 0; }));
+    kill(checker, signal);
+    int status = 0;
+    waitpid(checker, &status, 0);
+    if (signal == SIGKILL) {
+      EXPECT_TRUE(WIFSIGNALED(status));
+    } else {
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 130) << status;
+      EXPECT_EQ(leftRunning(marker), 0);
+    }
+    EXPECT_TRUE(noneLeft([&] { return leftRunning(marker); })) << signal;
+  }
+}
+#endif
 
 }  // namespace
