@@ -131,14 +131,16 @@ void dataFileFaults(Builder& b, const std::string& good, const std::string& miss
     for (char c : "2\n" + good + good) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
     return crlf;
   }());
-  b.file(r, "file-bom", "UTF-8 bájtsorrend-jel az adatfájl elején", "\xEF\xBB\xBF" "1\n" + good);
+  b.file(r, "file-bom", "UTF-8 bájtsorrend-jel az adatfájl elején",
+         "\xEF\xBB\xBF"
+         "1\n" +
+             good);
   b.keyboard(r, "file-missing", "Nem létező adatfájl", {"f", "nincs-ilyen.txt", "n"});
   b.keyboard(r, "file-is-folder", "Mappa az adatfájl helyén", {"f", ".", "n"});
   b.keyboard(r, "menu-end", "Vége a bemenetnek rossz menüválasz után", {"x"});
   for (std::size_t size : kSizes) {
     Draw draw(seed + size);
-    b.entries(Group::size, std::to_string(size),
-              std::to_string(size) + " elemű adatfájl",
+    b.entries(Group::size, std::to_string(size), std::to_string(size) + " elemű adatfájl",
               repeated(size, [&](std::size_t) { return ordinary(draw); }));
   }
 }
@@ -162,9 +164,11 @@ void complexArray(Builder& b, std::uint64_t seed) {
   b.file(e, "file-example", "Fájlból: a feladat példája", "2\n1 2\n3 -4\n");
   b.keyboard(e, "one-element", "Egy elem: 5-7i", {"b", "1", "5", "-7", "n"});
   b.file(e, "three-elements", "Három elem fájlból", "3\n2 3\n4 5\n-1 1\n", {"F"}, {"N"});
-  b.keyboard(e, "negative-zero", "Negatív nulla: 0-nak írva", {"b", "2", "-3", "0", "-2", "0", "n"});
+  b.keyboard(e, "negative-zero", "Negatív nulla: 0-nak írva",
+             {"b", "2", "-3", "0", "-2", "0", "n"});
   b.file(e, "exponent-echo", "Hétjegyű valós rész: hat értékes jegy, kitevővel", "1\n1234567 1\n");
-  b.file(e, "exponent-result", "Nagy szorzat kitevős alakban", "2\n100000 100000\n100000 -100000\n");
+  b.file(e, "exponent-result", "Nagy szorzat kitevős alakban",
+         "2\n100000 100000\n100000 -100000\n");
   b.keyboard(e, "keyboard-count-0", "Billentyűzetről 0 elem", {"b", "0"});
   b.keyboard(e, "keyboard-count-negative", "Billentyűzetről -5 elem", {"B", "-5"});
   b.file(e, "file-count-0", "Adatfájlban 0 elem", "0\n");
@@ -173,8 +177,13 @@ void complexArray(Builder& b, std::uint64_t seed) {
   b.keyboard(e, "menu-repeats", "Rossz menüválaszok: a menü újra",
              {"x", "FF", "bb", "Fajl", "b", "1", "1", "1", "n"});
   b.keyboard(e, "restart", "Újraindítás minden elfogadott válasszal",
-             {"B", "1", "1", "1", "I", "b", "1", "2", "2", "i", "F", std::string(kFile), "Nem", "f",
-              std::string(kFile), "no", "b", "1", "3", "3", "N"});
+             {"B",   "1", "1",
+              "1",   "I", "b",
+              "1",   "2", "2",
+              "i",   "F", std::string(kFile),
+              "Nem", "f", std::string(kFile),
+              "no",  "b", "1",
+              "3",   "3", "N"});
   b.cases.back().base.files.push_back({std::string(kFile), "1\n7 8\n"});
   const auto ordinary = [](Draw& d) {
     return std::to_string(d.between(-9, 9)) + " " + std::to_string(d.between(-9, 9));
@@ -206,11 +215,12 @@ void raceLedger(Builder& b, std::uint64_t seed) {
   b.keyboard(e, "zeros", "Csupa nulla", {"b", "3", "0", "0", "0", "n"});
   b.file(e, "tie-first", "Egyenlő legjobb egyenlegek: a legkorábbi hét", "5\n3\n-1\n1\n-2\n2\n");
   b.file(e, "tie-later", "Egyenlő legjobb egyenlegek később", "4\n-2\n5\n-1\n1\n");
-  b.keyboard(e, "keyboard-100", "Billentyűzetről 100 hét",
-             joined({{"b", "100"}, repeated(100, [](std::size_t i) {
-                       return std::to_string(static_cast<int>(i % 7) - 3);
-                     }),
-                     {"n"}}));
+  b.keyboard(
+      e, "keyboard-100", "Billentyűzetről 100 hét",
+      joined(
+          {{"b", "100"},
+           repeated(100, [](std::size_t i) { return std::to_string(static_cast<int>(i % 7) - 3); }),
+           {"n"}}));
   b.keyboard(e, "keyboard-101", "Billentyűzetről 101 hét: túl sok", {"b", "101"});
   b.keyboard(e, "keyboard-count-0", "Billentyűzetről 0 hét", {"b", "0"});
   b.keyboard(e, "keyboard-count-negative", "Billentyűzetről -3 hét", {"B", "-3"});
@@ -221,14 +231,32 @@ void raceLedger(Builder& b, std::uint64_t seed) {
             }));
   b.file(e, "file-extra-numbers", "Fölösleges számok a fájl végén", "2\n5 6\n7 8\n");
   b.file(e, "file-one-line", "Minden szám egy sorban", "3 10 -4 4\n");
-  b.file(e, "balance-64-bit", "Egyenleg 32 bit fölött",
-         "3\n2147483647\n2147483647\n2147483647\n");
+  b.file(e, "balance-64-bit", "Egyenleg 32 bit fölött", "3\n2147483647\n2147483647\n2147483647\n");
   b.file(e, "balance-64-bit-negative", "Egyenleg 32 bit alatt", "2\n-2147483648\n-2147483648\n");
   b.keyboard(e, "menu-repeats", "Rossz menüválaszok: a menü újra",
              {"x", "Fajl", "FF", "b", "1", "5", "n"});
-  b.keyboard(e, "restart", "Újraindítás minden elfogadott válasszal",
-             {"B", "1", "1", "I", "b", "1", "2", "i", "F", std::string(kFile), "Nem", "f",
-              std::string(kFile), "no", "b", "1", "3", "nn", "b", "1", "4", "N"});
+  b.keyboard(e, "restart", "Újraindítás minden elfogadott válasszal", {"B",
+                                                                       "1",
+                                                                       "1",
+                                                                       "I",
+                                                                       "b",
+                                                                       "1",
+                                                                       "2",
+                                                                       "i",
+                                                                       "F",
+                                                                       std::string(kFile),
+                                                                       "Nem",
+                                                                       "f",
+                                                                       std::string(kFile),
+                                                                       "no",
+                                                                       "b",
+                                                                       "1",
+                                                                       "3",
+                                                                       "nn",
+                                                                       "b",
+                                                                       "1",
+                                                                       "4",
+                                                                       "N"});
   b.cases.back().base.files.push_back({std::string(kFile), "2\n7\n-8\n"});
   const auto ordinary = [](Draw& d) { return std::to_string(d.between(-1000, 1000)); };
   randomFiles(b, seed, 30, ordinary);
@@ -257,9 +285,11 @@ void frostDays(Builder& b, std::uint64_t seed) {
   b.file(e, "exponent-small", "Kitevős alak: kicsi szám", "2\n-0.00001\n-3\n");
   b.file(e, "exponent-large", "Kitevős alak: nagy szám", "2\n-1234567\n-9876543.5\n");
   b.keyboard(e, "keyboard-365", "Billentyűzetről 365 nap",
-             joined({{"b", "365"}, repeated(365, [](std::size_t i) {
-                       return tenths(static_cast<std::int64_t>(i * 37 % 301) - 150);
-                     }),
+             joined({{"b", "365"},
+                     repeated(365,
+                              [](std::size_t i) {
+                                return tenths(static_cast<std::int64_t>(i * 37 % 301) - 150);
+                              }),
                      {"n"}}));
   b.keyboard(e, "keyboard-366", "Billentyűzetről 366 nap: túl sok", {"b", "366"});
   b.keyboard(e, "keyboard-count-0", "Billentyűzetről 0 nap", {"b", "0"});

@@ -70,8 +70,8 @@ Run runModel(const std::string& program, const Case& c) {
   const std::filesystem::path model = ownFolder() / executableName(program);
   Run result = runCase({model.string()}, c, modelLimits());
   if (result.ending != Ending::exited) {
-    throw std::runtime_error("a mintaprogram (" + model.string() + ") nem futott le a(z) " +
-                             c.id + " esetben" + (result.why.empty() ? "" : ": " + result.why));
+    throw std::runtime_error("a mintaprogram (" + model.string() + ") nem futott le a(z) " + c.id +
+                             " esetben" + (result.why.empty() ? "" : ": " + result.why));
   }
   return result;
 }
@@ -81,9 +81,11 @@ constexpr std::size_t kKeptBytes = 1 << 20;
 
 std::string endingInWords(const Run& run, const Limits& limits) {
   switch (run.ending) {
-    case Ending::exited: return {};
+    case Ending::exited:
+      return {};
     case Ending::crashed:
-    case Ending::notStarted: return run.why;
+    case Ending::notStarted:
+      return run.why;
     case Ending::timeLimit:
       return "leállítva: letelt az időkorlát (" +
              std::to_string(static_cast<long long>(limits.time.count() / 1000)) + " s)";
@@ -96,8 +98,8 @@ std::string endingInWords(const Run& run, const Limits& limits) {
   return {};
 }
 
-CaseResult resultOf(const Settings& settings, const Case& shown, const Run& model,
-                    const Run& student, Judgement judgement, const Limits& limits) {
+CaseResult resultOf(const Case& shown, const Run& model, const Run& student, Judgement judgement,
+                    const Limits& limits) {
   CaseResult r;
   r.shown = shown;
   r.verdict = judgement.verdict;
@@ -113,7 +115,6 @@ CaseResult resultOf(const Settings& settings, const Case& shown, const Run& mode
   r.ending = endingInWords(student, limits);
   r.peakMemory = student.peakMemory;
   r.elapsed = student.elapsed;
-  (void)settings;
   return r;
 }
 
@@ -129,8 +130,9 @@ CaseResult shrunk(const Settings& settings, const CaseSpec& spec, const Entry& e
     bool progress = false;
     for (std::size_t start = 0; start < entries.size() && budget > 0; --budget) {
       std::vector<std::string> fewer = entries;
-      fewer.erase(fewer.begin() + static_cast<std::ptrdiff_t>(start),
-                  fewer.begin() + static_cast<std::ptrdiff_t>(std::min(start + chunk, fewer.size())));
+      fewer.erase(
+          fewer.begin() + static_cast<std::ptrdiff_t>(start),
+          fewer.begin() + static_cast<std::ptrdiff_t>(std::min(start + chunk, fewer.size())));
       if (fewer.empty()) {
         start += chunk;
         continue;
@@ -142,7 +144,7 @@ CaseResult shrunk(const Settings& settings, const CaseSpec& spec, const Entry& e
       Judgement judgement = judge(settings.program, c.group, model, student);
       if (judgement.verdict == failed.verdict) {
         entries = std::move(fewer);
-        smallest = resultOf(settings, c, model, student, std::move(judgement), limits);
+        smallest = resultOf(c, model, student, std::move(judgement), limits);
         progress = true;
       } else {
         start += chunk;
@@ -168,8 +170,7 @@ void judgeGrowth(const std::vector<CaseSpec>& specs, Submission& submission,
   for (std::size_t i = 0; i < specs.size(); ++i) {
     if (specs[i].entryCount == 0) continue;
     const CaseResult& r = submission.cases[i];
-    timings.push_back({specs[i].entryCount,
-                       std::chrono::duration<double>(r.elapsed).count(),
+    timings.push_back({specs[i].entryCount, std::chrono::duration<double>(r.elapsed).count(),
                        endings[i] == Ending::exited});
   }
   if (!growsLikeSquare(timings)) return;
@@ -185,8 +186,8 @@ void judgeGrowth(const std::vector<CaseSpec>& specs, Submission& submission,
 
 Report checkAll(const Settings& settings, const std::vector<Entry>& entries) {
   const std::vector<CaseSpec> specs = casesOf(settings.program, settings.seed);
-  const unsigned jobs = settings.jobs != 0 ? settings.jobs
-                                           : std::max(1u, std::thread::hardware_concurrency());
+  const unsigned jobs =
+      settings.jobs != 0 ? settings.jobs : std::max(1u, std::thread::hardware_concurrency());
   std::vector<Run> models(specs.size());
   parallelFor(specs.size(), jobs,
               [&](std::size_t i) { models[i] = runModel(settings.program, specs[i].base); });
@@ -194,6 +195,7 @@ Report checkAll(const Settings& settings, const std::vector<Entry>& entries) {
   Report report;
   report.program = settings.program;
   report.seed = settings.seed;
+  report.wholeClass = settings.wholeClass;
   report.submissions.resize(entries.size());
   std::vector<std::vector<Ending>> endings(entries.size());
   for (std::size_t e = 0; e < entries.size(); ++e) {
@@ -213,9 +215,9 @@ Report checkAll(const Settings& settings, const std::vector<Entry>& entries) {
     const Limits limits = studentLimits(settings.limits, models[i]);
     const Run student = runCase(entries[e].command, spec.base, limits);
     endings[e][i] = student.ending;
-    CaseResult result = resultOf(settings, spec.base, models[i], student,
-                                 judge(settings.program, spec.base.group, models[i], student),
-                                 limits);
+    CaseResult result =
+        resultOf(spec.base, models[i], student,
+                 judge(settings.program, spec.base.group, models[i], student), limits);
     if (!spec.entries.empty() && shrinkable(result.verdict)) {
       result = shrunk(settings, spec, entries[e], std::move(result));
     }
@@ -274,14 +276,15 @@ bool keepFailures(const Report& report, const std::filesystem::path& into, bool 
       std::filesystem::create_directories(folder, error);
       ok = ok && !error;
       ok = writeFile(folder / "bemenet.txt", r.shown.input) && ok;
-      for (const DataFile& file : r.shown.files) ok = writeFile(folder / file.name, file.content) && ok;
+      for (const DataFile& file : r.shown.files)
+        ok = writeFile(folder / file.name, file.content) && ok;
       ok = writeFile(folder / "vart-kimenet.txt", r.expectedOutput) && ok;
       ok = writeFile(folder / "kapott-kimenet.txt", r.actualOutput) && ok;
       if (!r.errors.empty()) ok = writeFile(folder / "hibakimenet.txt", r.errors) && ok;
       const std::string replay =
-          r.shown.title +
-          "\n\nEbben a mappában futtasd, a válaszokat a bemenet.txt adja:\n\n    " +
-          commandLine(submission.command) + " < bemenet.txt\n\n"
+          r.shown.title + "\n\nEbben a mappában futtasd, a válaszokat a bemenet.txt adja:\n\n    " +
+          commandLine(submission.command) +
+          " < bemenet.txt\n\n"
           "A minta kimenete a vart-kimenet.txt, a programé a kapott-kimenet.txt.\n";
       ok = writeFile(folder / "ujrajatszas.txt", replay) && ok;
     }

@@ -16,8 +16,9 @@ namespace check {
 struct Settings {
   std::string program;  // one of kPrograms
   std::uint64_t seed = 0;
-  Limits limits;        // the student's; the output cap is set per case from the model's
-  unsigned jobs = 0;    // cases run at once; 0 for one per core
+  Limits limits;            // the student's; the output cap is set per case from the model's
+  unsigned jobs = 0;        // cases run at once; 0 for one per core
+  bool wholeClass = false;  // a class's folder, not one command
 };
 
 // One submission before it is checked: its name and how it starts, or why it cannot start.

@@ -33,18 +33,35 @@ std::vector<std::string_view> linesOf(std::string_view text) {
   return lines;
 }
 
-bool endsWithLineEnd(std::string_view text) { return !text.empty() && text.back() == '\n'; }
+bool endsWithLineEnd(std::string_view text) {
+  return !text.empty() && text.back() == '\n';
+}
 
 // The Hungarian accented letters in UTF-8 and the plain letters the exercises write for them.
 constexpr std::array<std::pair<std::string_view, char>, 18> kAccents = {{
-    {"\xC3\xA1", 'a'}, {"\xC3\xA9", 'e'}, {"\xC3\xAD", 'i'}, {"\xC3\xB3", 'o'},
-    {"\xC3\xB6", 'o'}, {"\xC5\x91", 'o'}, {"\xC3\xBA", 'u'}, {"\xC3\xBC", 'u'},
-    {"\xC5\xB1", 'u'}, {"\xC3\x81", 'A'}, {"\xC3\x89", 'E'}, {"\xC3\x8D", 'I'},
-    {"\xC3\x93", 'O'}, {"\xC3\x96", 'O'}, {"\xC5\x90", 'O'}, {"\xC3\x9A", 'U'},
-    {"\xC3\x9C", 'U'}, {"\xC5\xB0", 'U'},
+    {"\xC3\xA1", 'a'},
+    {"\xC3\xA9", 'e'},
+    {"\xC3\xAD", 'i'},
+    {"\xC3\xB3", 'o'},
+    {"\xC3\xB6", 'o'},
+    {"\xC5\x91", 'o'},
+    {"\xC3\xBA", 'u'},
+    {"\xC3\xBC", 'u'},
+    {"\xC5\xB1", 'u'},
+    {"\xC3\x81", 'A'},
+    {"\xC3\x89", 'E'},
+    {"\xC3\x8D", 'I'},
+    {"\xC3\x93", 'O'},
+    {"\xC3\x96", 'O'},
+    {"\xC5\x90", 'O'},
+    {"\xC3\x9A", 'U'},
+    {"\xC3\x9C", 'U'},
+    {"\xC5\xB0", 'U'},
 }};
 
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool isBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
 
 // The text with every blank and line end left out, and, with `loose`, accents and letter case
 // set aside too.
@@ -68,7 +85,9 @@ std::string squeezed(std::string_view text, bool loose) {
   return out;
 }
 
-std::string quoted(std::string_view text) { return "\xE2\x80\x9E" + std::string(text) + "\xE2\x80\x9D"; }
+std::string quoted(std::string_view text) {
+  return "\xE2\x80\x9E" + std::string(text) + "\xE2\x80\x9D";
+}
 
 bool isAscii(std::string_view text) {
   return std::all_of(text.begin(), text.end(),
@@ -79,7 +98,9 @@ bool isAscii(std::string_view text) {
 std::vector<std::string_view> numbersOf(std::string_view line) {
   std::vector<std::string_view> numbers;
   std::size_t i = 0;
-  const auto digit = [&](std::size_t at) { return at < line.size() && line[at] >= '0' && line[at] <= '9'; };
+  const auto digit = [&](std::size_t at) {
+    return at < line.size() && line[at] >= '0' && line[at] <= '9';
+  };
   while (i < line.size()) {
     const std::size_t start = i;
     std::size_t j = i;
@@ -115,7 +136,9 @@ std::vector<std::string_view> numbersOf(std::string_view line) {
   return numbers;
 }
 
-double valueOf(std::string_view number) { return std::strtod(std::string(number).c_str(), nullptr); }
+double valueOf(std::string_view number) {
+  return std::strtod(std::string(number).c_str(), nullptr);
+}
 
 bool isWhole(std::string_view number) {
   return number.find_first_of(".eEInfa") == std::string_view::npos;
@@ -233,9 +256,15 @@ Judgement judge(std::string_view program, Group group, const Run& model, const R
   const bool lastLineEndsDiffer = endsWithLineEnd(model.output) != endsWithLineEnd(student.output);
   j.difference = firstDifference(expected, actual, lastLineEndsDiffer);
   switch (student.ending) {
-    case Ending::notStarted: j.verdict = Verdict::notStarted; return j;
-    case Ending::crashed: j.verdict = Verdict::crashed; return j;
-    case Ending::memoryLimit: j.verdict = Verdict::memoryLimit; return j;
+    case Ending::notStarted:
+      j.verdict = Verdict::notStarted;
+      return j;
+    case Ending::crashed:
+      j.verdict = Verdict::crashed;
+      return j;
+    case Ending::memoryLimit:
+      j.verdict = Verdict::memoryLimit;
+      return j;
     case Ending::outputLimit:
       j.verdict = Verdict::outputLimit;
       j.hints.emplace_back(
@@ -253,13 +282,15 @@ Judgement judge(std::string_view program, Group group, const Run& model, const R
                   "(sikertelen olvasásnál) meg kell állnia.");
       }
       return j;
-    case Ending::exited: break;
+    case Ending::exited:
+      break;
   }
   const bool crlfModel = model.output.find("\r\n") != std::string::npos;
   const bool crlfStudent = student.output.find("\r\n") != std::string::npos;
   if (crlfModel != crlfStudent && !student.output.empty()) {
-    j.hints.emplace_back(crlfStudent ? "A program CR LF sorvégeket ír, a minta LF-et: ez nem hiba."
-                                     : "A program LF sorvégeket ír, a minta CR LF-et: ez nem hiba.");
+    j.hints.emplace_back(crlfStudent
+                             ? "A program CR LF sorvégeket ír, a minta LF-et: ez nem hiba."
+                             : "A program LF sorvégeket ír, a minta CR LF-et: ez nem hiba.");
   }
   if (!j.difference && model.status == student.status) return j;
   if (!j.difference) {

@@ -62,10 +62,13 @@ struct CommandLine {
   double timeLimit = 10;
 };
 
-bool say(std::FILE* stream, std::string_view text) { return check::writeText(stream, text); }
+bool say(std::FILE* stream, std::string_view text) {
+  return check::writeText(stream, text);
+}
 
 int usage(std::string_view why) {
-  say(stderr, std::string(kName) + ": " + std::string(why) + " (segítség: check-exercise --help)\n");
+  say(stderr,
+      std::string(kName) + ": " + std::string(why) + " (segítség: check-exercise --help)\n");
   return console::kUsageError;
 }
 
@@ -107,8 +110,7 @@ std::string parse(int argc, char* argv[], CommandLine& line) {
       char* end = nullptr;
       const std::string text(value);
       line.timeLimit = std::strtod(text.c_str(), &end);
-      if (end == text.c_str() || *end != '\0' || !(line.timeLimit > 0) ||
-          line.timeLimit > 86400) {
+      if (end == text.c_str() || *end != '\0' || !(line.timeLimit > 0) || line.timeLimit > 86400) {
         return "a --time-limit értéke nem pozitív másodperc: '" + text + "'";
       }
     } else {
@@ -153,8 +155,9 @@ std::vector<check::Entry> classEntries(const std::filesystem::path& folder, std:
     entry.name = path.filename().string();
     entry.command = check::commandFor(std::filesystem::absolute(path));
     if (entry.command.empty()) {
-      entry.notStarted = "nem futtatható: se végrehajtható fájl, se .py, se .exe, se ilyet "
-                         "tartalmazó mappa";
+      entry.notStarted =
+          "nem futtatható: se végrehajtható fájl, se .py, se .exe, se ilyet "
+          "tartalmazó mappa";
     }
     entries.push_back(std::move(entry));
   }
@@ -177,10 +180,11 @@ std::string joined(const std::vector<std::string>& words) {
   return line;
 }
 
-int check(const CommandLine& line) {
+int checkAndReport(const CommandLine& line) {
   check::Settings settings;
   settings.program = line.program;
   settings.seed = line.seed ? *line.seed : std::random_device{}() % 1000000;
+  settings.wholeClass = line.classFolder.has_value();
   settings.limits.time = std::chrono::milliseconds(static_cast<long long>(line.timeLimit * 1000));
 
   std::vector<check::Entry> entries;
@@ -214,10 +218,10 @@ int check(const CommandLine& line) {
     written = false;
   }
   if (!written || std::fflush(stdout) != 0) return kFailed;
-  const bool allPassed = std::all_of(
-      report.submissions.begin(), report.submissions.end(), [](const check::Submission& s) {
-        return s.notStarted.empty() && s.passed() == s.cases.size();
-      });
+  const bool allPassed = std::all_of(report.submissions.begin(), report.submissions.end(),
+                                     [](const check::Submission& s) {
+                                       return s.notStarted.empty() && s.passed() == s.cases.size();
+                                     });
   return allPassed ? 0 : kFailed;
 }
 
@@ -237,7 +241,7 @@ int main(int argc, char* argv[]) {
   if (!why.empty()) return usage(why);
   check::endRunsOnInterrupt();
   try {
-    return check(line);
+    return checkAndReport(line);
   } catch (const std::exception& error) {
     say(stderr, std::string(kName) + ": " + error.what() + "\n");
     return console::kUsageError;

@@ -83,6 +83,7 @@ struct Submission {
 struct Report {
   std::string program;  // complex-array, race-ledger, frost-days or prime-test
   std::uint64_t seed = 0;
+  bool wholeClass = false;  // checked with --class: the reports list the students first
   std::vector<Submission> submissions;
 };
 

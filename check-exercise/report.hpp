@@ -3,10 +3,15 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "model.hpp"
 
 namespace check {
+
+// In Hungarian words, as the reports name them: "rendben", "eltér", ...; "feladat", ...
+std::string_view inWords(Verdict verdict);
+std::string_view inWords(Group group);
 
 // The terminal's report: one line per group with its count, then each case that did not pass.
 // With `colour`, ANSI colours (only on a terminal).

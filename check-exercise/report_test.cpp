@@ -1,0 +1,438 @@
+// The three reports of a hand-made check whose student's program wrote everything it should
+// not: markup, quotes, invalid UTF-8, terminal controls. The JSON is parsed back by a small
+// strict parser (RFC 8259, with strings that must be valid UTF-8), the page is scanned for any
+// markup but its own, and the terminal's text for any byte that acts instead of showing.
+#include "report.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+using check::CaseResult;
+using check::Difference;
+using check::Group;
+using check::Report;
+using check::Submission;
+using check::Verdict;
+
+// Everything that a page, a terminal or a JSON reader could take for something else.
+const std::string hostile =
+    "<script>alert(\"x\")</script> & 'q' \xFF\xC3(\x1b]0;title\x07\x1b[2J\t\x01\xE2\x80\xAE!";
+
+CaseResult failing() {
+  CaseResult r;
+  r.shown = {"exercise/keyboard-example",
+             Group::exercise,
+             "Billentyűről, a feladat példája",
+             "b\n3\n10\n-4\n4\nn\n",
+             {{"adat.txt", "3\n1 " + hostile + "\n"}}};
+  r.verdict = Verdict::differs;
+  r.expectedStatus = 0;
+  r.actualStatus = 1;
+  r.expectedOutput = "LOVERSENY-KONYVELES\nKonyvelendo hetek szama: \nLegjobb: 1. het;\n";
+  r.actualOutput = "LOVERSENY-KONYVELES\nKonyvelendo hetek szama:\n" + hostile + "\n";
+  r.errors = hostile + "\n";
+  r.firstDifference = Difference{2, "Konyvelendo hetek szama: ", "Konyvelendo hetek szama:"};
+  r.hints = {"Hiányzik egy szóköz a kérdés után.", "A kimenet: " + hostile};
+  return r;
+}
+
+CaseResult passing(Group group, std::string id) {
+  CaseResult r;
+  r.shown.id = std::move(id);
+  r.shown.group = group;
+  r.shown.title = "Rendben lévő eset";
+  return r;
+}
+
+Report hostileClass() {
+  Report report{"race-ledger", 18446744073709551615U, true, {}};
+  Submission zsofi{
+      "Zsófi", {"python3", "zsofi.py"}, "", {failing(), passing(Group::size, "size/1")}};
+  zsofi.cases[0].firstDifference->actual = hostile;
+  Submission anna{"Anna" + hostile, {"./anna", hostile}, "", {passing(Group::robustness, "r/1")}};
+  Submission bela{"Béla", {"./bela"}, "nem található", {}};
+  CaseResult crashed = failing();
+  crashed.verdict = Verdict::crashed;
+  crashed.actualStatus.reset();
+  crashed.firstDifference = Difference{3, "Legjobb: 1. het;", std::nullopt};
+  crashed.ending = "szegmenshiba (SIGSEGV)";
+  Submission cecil{"Cecil", {"./cecil"}, "", {crashed}};
+  report.submissions = {zsofi, anna, bela, cecil};
+  return report;
+}
+
+Report single() {
+  Report report{"race-ledger", 42, false, {}};
+  Submission one{"./megoldas", {"./megoldas"}, "", {failing(), passing(Group::robustness, "r/1")}};
+  report.submissions = {one};
+  return report;
+}
+
+// ---- A strict JSON parser, for the shape of the report.
+
+struct Json;
+using Object = std::vector<std::pair<std::string, Json>>;  // in order, for the shape
+struct Json {
+  enum Type { null, boolean, number, string, array, object } type = null;
+  std::string text;  // a number's digits, or a string's value in UTF-8
+  std::vector<Json> items;
+  Object members;
+
+  const Json& operator[](std::string_view key) const {
+    for (const auto& [name, value] : members) {
+      if (name == key) return value;
+    }
+    throw std::runtime_error("no key " + std::string(key));
+  }
+  std::vector<std::string> keys() const {
+    std::vector<std::string> out;
+    for (const auto& member : members) out.push_back(member.first);
+    return out;
+  }
+};
+
+class Parser {
+ public:
+  explicit Parser(std::string_view text) : text_(text) {}
+
+  Json document() {
+    Json value = parse();
+    blanks();
+    if (at_ != text_.size()) fail("text after the value");
+    return value;
+  }
+
+ private:
+  [[noreturn]] void fail(const std::string& why) const {
+    throw std::runtime_error(why + " at " + std::to_string(at_));
+  }
+  void blanks() {
+    while (at_ < text_.size() &&
+           std::string_view(" \t\n\r").find(text_[at_]) != std::string_view::npos)
+      ++at_;
+  }
+  bool take(std::string_view word) {
+    blanks();
+    if (text_.substr(at_, word.size()) != word) return false;
+    at_ += word.size();
+    return true;
+  }
+  void expect(std::string_view word) {
+    if (!take(word)) fail("no " + std::string(word));
+  }
+  Json parse() {
+    Json value;
+    if (take("null")) return value;
+    if (take("true") || take("false")) {
+      value.type = Json::boolean;
+    } else if (take("[")) {
+      value.type = Json::array;
+      if (!take("]")) {
+        do value.items.push_back(parse());
+        while (take(","));
+        expect("]");
+      }
+    } else if (take("{")) {
+      value.type = Json::object;
+      if (!take("}")) {
+        do {
+          blanks();
+          std::string key = string();
+          expect(":");
+          value.members.emplace_back(std::move(key), parse());
+        } while (take(","));
+        expect("}");
+      }
+    } else if (blanks(), at_ < text_.size() && text_[at_] == '"') {
+      value.type = Json::string;
+      value.text = string();
+    } else {
+      value.type = Json::number;
+      if (at_ < text_.size() && text_[at_] == '-') value.text += text_[at_++];
+      while (at_ < text_.size() && text_[at_] >= '0' && text_[at_] <= '9')
+        value.text += text_[at_++];
+      if (value.text.empty() || value.text == "-") fail("no value");
+    }
+    return value;
+  }
+  static void append(std::string& out, std::uint32_t c) {
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c < 0x800) {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      out += static_cast<char>(0xE0 | (c >> 12));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | (c >> 18));
+      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  std::uint32_t hex4() {
+    if (at_ + 4 > text_.size()) fail("short \\u");
+    const std::uint32_t value =
+        static_cast<std::uint32_t>(std::stoul(std::string(text_.substr(at_, 4)), nullptr, 16));
+    at_ += 4;
+    return value;
+  }
+  // A string: no raw control character, escapes as JSON has them, raw bytes valid UTF-8.
+  std::string string() {
+    if (at_ >= text_.size() || text_[at_] != '"') fail("no string");
+    ++at_;
+    std::string out;
+    while (true) {
+      if (at_ >= text_.size()) fail("unended string");
+      const auto c = static_cast<unsigned char>(text_[at_++]);
+      if (c == '"') return out;
+      if (c < 0x20) fail("raw control character");
+      if (c == '\\') {
+        escape(out);
+      } else if (c < 0x80) {
+        out += static_cast<char>(c);
+      } else {
+        utf8(out, c);
+      }
+    }
+  }
+  void escape(std::string& out) {
+    if (at_ >= text_.size()) fail("unended escape");
+    const char e = text_[at_++];
+    const std::map<char, char> simple{{'"', '"'},  {'\\', '\\'}, {'/', '/'},  {'b', '\b'},
+                                      {'f', '\f'}, {'n', '\n'},  {'r', '\r'}, {'t', '\t'}};
+    if (const auto found = simple.find(e); found != simple.end()) {
+      out += found->second;
+    } else if (e == 'u') {
+      std::uint32_t c = hex4();
+      if (c >= 0xD800 && c <= 0xDBFF) {
+        expect("\\u");
+        c = 0x10000 + ((c - 0xD800) << 10) + (hex4() - 0xDC00);
+      }
+      append(out, c);
+    } else {
+      fail("bad escape");
+    }
+  }
+  void utf8(std::string& out, unsigned char first) {
+    const int length = first >= 0xF0 && first <= 0xF4 ? 4
+                       : first >= 0xE0                ? 3
+                       : first >= 0xC2                ? 2
+                                                      : 0;
+    if (length == 0 || first > 0xF4) fail("invalid UTF-8");
+    std::uint32_t c = first & (0x7F >> length);
+    out += static_cast<char>(first);
+    for (int i = 1; i < length; ++i) {
+      if (at_ >= text_.size() || (static_cast<unsigned char>(text_[at_]) & 0xC0) != 0x80)
+        fail("invalid UTF-8");
+      c = (c << 6) | (static_cast<unsigned char>(text_[at_]) & 0x3F);
+      out += text_[at_++];
+    }
+    const std::uint32_t least = length == 2 ? 0x80 : length == 3 ? 0x800 : 0x10000;
+    if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) fail("invalid UTF-8");
+  }
+
+  std::string_view text_;
+  std::size_t at_ = 0;
+};
+
+// The hostile text as the JSON gives it back: each byte that starts no UTF-8 sequence replaced.
+const std::string hostileInJson =
+    "<script>alert(\"x\")</script> & 'q' "
+    "\xEF\xBF\xBD\xEF\xBF\xBD(\x1b]0;title\x07\x1b[2J\t\x01\xE2\x80\xAE!";
+
+TEST(JsonReport, ParsesBackInItsShapeWithTheTextsKept) {
+  const Json json = Parser(check::jsonReport(hostileClass())).document();
+  using Keys = std::vector<std::string>;
+  EXPECT_EQ(json.keys(), (Keys{"program", "seed", "submissions"}));
+  EXPECT_EQ(json["program"].text, "race-ledger");
+  EXPECT_EQ(json["seed"].text, "18446744073709551615");
+  const std::vector<Json>& submissions = json["submissions"].items;
+  ASSERT_EQ(submissions.size(), 4U);
+  std::vector<std::string> names;
+  for (const Json& s : submissions) {
+    EXPECT_EQ(s.keys(), (Keys{"name", "command", "passed", "total", "cases"}));
+    names.push_back(s["name"].text);
+    for (const Json& c : s["cases"].items) {
+      EXPECT_EQ(c.keys(), (Keys{"id", "group", "title", "verdict", "exit_status",
+                                "first_difference", "hints"}));
+      EXPECT_EQ(c["exit_status"].keys(), (Keys{"expected", "actual"}));
+      if (c["first_difference"].type != Json::null) {
+        EXPECT_EQ(c["first_difference"].keys(), (Keys{"line", "expected", "actual"}));
+      }
+    }
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"Zsófi", "Anna" + hostileInJson, "Béla", "Cecil"}));
+  EXPECT_EQ(submissions[1]["command"].items.at(1).text, hostileInJson);
+  EXPECT_EQ(submissions[0]["passed"].text, "1");
+  EXPECT_EQ(submissions[0]["total"].text, "2");
+  EXPECT_EQ(submissions[2]["total"].text, "0");
+
+  const Json& wrong = submissions[0]["cases"].items.at(0);
+  EXPECT_EQ(wrong["id"].text, "exercise/keyboard-example");
+  EXPECT_EQ(wrong["group"].text, "exercise");
+  EXPECT_EQ(wrong["title"].text, "Billentyűről, a feladat példája");
+  EXPECT_EQ(wrong["verdict"].text, "differs");
+  EXPECT_EQ(wrong["exit_status"]["expected"].text, "0");
+  EXPECT_EQ(wrong["exit_status"]["actual"].text, "1");
+  EXPECT_EQ(wrong["first_difference"]["line"].text, "2");
+  EXPECT_EQ(wrong["first_difference"]["expected"].text, "Konyvelendo hetek szama: ");
+  EXPECT_EQ(wrong["first_difference"]["actual"].text, hostileInJson);
+  EXPECT_EQ(wrong["hints"].items.at(1).text, "A kimenet: " + hostileInJson);
+  EXPECT_EQ(submissions[0]["cases"].items.at(1)["first_difference"].type, Json::null);
+
+  const Json& crashed = submissions[3]["cases"].items.at(0);
+  EXPECT_EQ(crashed["verdict"].text, "crashed");
+  EXPECT_EQ(crashed["exit_status"]["actual"].type, Json::null);
+  EXPECT_EQ(crashed["first_difference"]["actual"].type, Json::null);
+}
+
+// Every '<' of the page starts one of its own tags, so none of the program's text is markup.
+bool onlyOwnMarkup(std::string_view page, std::string& stray) {
+  const std::vector<std::string_view> names{
+      "html", "head", "meta", "title", "style", "body",    "main",    "h1",    "h2", "h3",
+      "h4",   "p",    "code", "pre",   "table", "caption", "thead",   "tbody", "tr", "th",
+      "td",   "a",    "span", "mark",  "ul",    "li",      "section", "div"};
+  for (std::size_t at = page.find('<'); at != std::string_view::npos; at = page.find('<', at + 1)) {
+    std::string_view tag = page.substr(at + 1);
+    if (tag.starts_with('/')) tag.remove_prefix(1);
+    bool known = tag.starts_with("!DOCTYPE html>");
+    for (const std::string_view name : names) {
+      known = known || (tag.starts_with(name) && tag.size() > name.size() &&
+                        (tag[name.size()] == '>' || tag[name.size()] == ' '));
+    }
+    if (!known) {
+      stray = std::string(page.substr(at, 40));
+      return false;
+    }
+  }
+  return true;
+}
+
+TEST(HtmlReport, ShowsWhatTheProgramWroteAsDataOnly) {
+  const std::string page = check::htmlReport(hostileClass());
+  std::string stray;
+  EXPECT_TRUE(onlyOwnMarkup(page, stray)) << stray;
+  EXPECT_EQ(page.find("<script"), std::string::npos);
+  // Valid UTF-8, and no control character but the line ends of the page's own text.
+  for (const char c : page) {
+    const auto byte = static_cast<unsigned char>(c);
+    EXPECT_TRUE(byte >= 0x20 || c == '\n' || c == '\t') << "control byte " << int{byte};
+  }
+  std::string quoted;  // the page as one JSON string, which the parser checks for valid UTF-8
+  for (const char c : page) {
+    if (c == '\n')
+      quoted += "\\n";
+    else if (c == '\t')
+      quoted += "\\t";
+    else if (c == '"' || c == '\\')
+      quoted += std::string("\\") + c;
+    else
+      quoted += c;
+  }
+  EXPECT_NO_THROW(Parser("\"" + quoted + "\"").document());
+  EXPECT_NE(page.find("&lt;script&gt;alert(&quot;x&quot;)&lt;/script&gt; &amp; &#39;q&#39; "
+                      "<span class=\"esc\">\\xFF</span><span class=\"esc\">\\xC3</span>("
+                      "<span class=\"esc\">\\x1B</span>]0;title<span class=\"esc\">\\x07</span>"),
+            std::string::npos);
+  EXPECT_NE(page.find("<span class=\"esc\">\\u202E</span>!"), std::string::npos);
+  // Nothing from elsewhere: the only links are to the page's own anchors.
+  EXPECT_EQ(page.find("src="), std::string::npos);
+  EXPECT_EQ(page.find("href=\"h"), std::string::npos);
+  EXPECT_NE(page.find("<html lang=\"hu\">"), std::string::npos);
+  EXPECT_NE(page.find("name=\"viewport\""), std::string::npos);
+}
+
+TEST(HtmlReport, ListsTheClassInTheOrderGivenWithTheWorstVerdictInWords) {
+  const std::string page = check::htmlReport(hostileClass());
+  const std::size_t table = page.find("<h2>Az osztály</h2>");
+  ASSERT_NE(table, std::string::npos);
+  const std::vector<std::string> rows{
+      "<a href=\"#b1\">Zsófi</a></th><td>0/1</td><td>0/0</td><td>1/1</td><td>1/2</td><td>"
+      "<span class=\"verdict bad\">eltér</span>",
+      "<a href=\"#b2\">Anna&lt;script&gt;",
+      "<a href=\"#b3\">Béla</a></th><td>0/0</td><td>0/0</td><td>0/0</td><td>0/0</td><td>"
+      "<span class=\"verdict bad\">nem indult el</span>",
+      "<a href=\"#b4\">Cecil</a></th><td>0/1</td><td>0/0</td><td>0/0</td><td>0/1</td><td>"
+      "<span class=\"verdict bad\">összeomlott</span>"};
+  std::size_t at = table;
+  for (const std::string& row : rows) {
+    const std::size_t found = page.find(row, at);
+    EXPECT_NE(found, std::string::npos) << row;
+    if (found != std::string::npos) at = found;
+  }
+  for (const char* anchor : {"<section id=\"b1\"", "<section id=\"b1-e1\"", "<section id=\"b4\""}) {
+    EXPECT_NE(page.find(anchor), std::string::npos) << anchor;
+  }
+  // The first difference marked, its blanks and line ends visible.
+  EXPECT_NE(check::htmlReport(single()).find(
+                "<tr class=\"first\"><th scope=\"row\" class=\"n\">2<span class=\"hidden\">"
+                ", első eltérés</span></th><td>Konyvelendo<span class=\"mark\">·</span>hetek"
+                "<span class=\"mark\">·</span>szama:<mark><span class=\"mark\">·</span>"
+                "<span class=\"mark\">⏎</span></mark></td>"),
+            std::string::npos);
+}
+
+TEST(TerminalReport, ShowsTheFirstDifferenceWithBlanksAndLineEndsMarked) {
+  const std::string text = check::terminalReport(single(), false);
+  for (const char* line :
+       {"check-exercise race-ledger, véletlen mag: 42 (ugyanezek az esetek: --seed 42)\n",
+        "\n./megoldas: 1/2 eset rendben, a legrosszabb: eltér\n",
+        "\n  feladat: 0/1 eset rendben\n  robusztusság: 1/1 eset rendben\n",
+        "\n  ✗ Billentyűről, a feladat példája (exercise/keyboard-example)\n"
+        "    eredmény: eltér\n    begépelt válaszok: b⏎ 3⏎ 10⏎ -4⏎ 4⏎ n⏎\n",
+        "\n    első eltérés: 2. sor\n"
+        "      várt:   Konyvelendo·hetek·szama:·⏎\n"
+        "      kapott: Konyvelendo·hetek·szama:⏎\n"
+        "                                      ^\n"
+        "    kilépési kód: várt 0, kapott 1\n",
+        "    tipp: Hiányzik egy szóköz a kérdés után.\n"}) {
+    EXPECT_NE(text.find(line), std::string::npos) << line << "\nnot in\n" << text;
+  }
+  EXPECT_EQ(text.find("r/1"), std::string::npos) << "a passing case is listed";
+}
+
+TEST(TerminalReport, LetsNothingThatTheProgramWroteActOnTheTerminal) {
+  for (const bool colour : {false, true}) {
+    const std::string text = check::terminalReport(hostileClass(), colour);
+    std::string_view rest = text;
+    // The only controls are the colours' own, ESC [ digits m.
+    for (std::size_t at = 0; at < rest.size(); ++at) {
+      const auto byte = static_cast<unsigned char>(rest[at]);
+      if (byte == 0x1b) {
+        const std::size_t end = rest.find('m', at);
+        ASSERT_TRUE(colour && rest[at + 1] == '[' && end != std::string_view::npos &&
+                    rest.substr(at + 2, end - at - 2).find_first_not_of("0123456789;") ==
+                        std::string_view::npos)
+            << rest.substr(at, 20);
+      } else {
+        EXPECT_TRUE(byte >= 0x20 || rest[at] == '\n' || rest[at] == '\t') << int{byte};
+      }
+    }
+    EXPECT_NE(text.find("\\xFF"), std::string::npos);
+    EXPECT_NE(text.find("\\x1B]0;title\\x07\\x1B[2J"), std::string::npos);
+  }
+  // The class first, in the order given: name, passed/total, the worst verdict.
+  const std::string text = check::terminalReport(hostileClass(), false);
+  const std::size_t zsofi = text.find("\n  Zsófi ");
+  const std::size_t anna = text.find("\n  Anna<script>");
+  const std::size_t bela = text.find("\n  Béla ");
+  const std::size_t cecil = text.find("\n  Cecil ");
+  EXPECT_TRUE(zsofi < anna && anna < bela && bela < cecil && cecil != std::string::npos) << text;
+  const auto row = [&](std::size_t at) { return text.substr(at, text.find('\n', at + 1) - at); };
+  EXPECT_TRUE(row(zsofi).ends_with(" 1/2     eltér")) << row(zsofi);
+  EXPECT_TRUE(row(bela).ends_with(" -       nem indult el")) << row(bela);
+}
+
+}  // namespace
