@@ -285,7 +285,8 @@ TEST(CommandFor, TheEntryOfAClass) {
       EXPECT_TRUE(command.empty()) << first;
     } else {
       ASSERT_FALSE(command.empty()) << first;
-      EXPECT_EQ(command.back(), (folder.path() / entry.started).string());
+      EXPECT_EQ(std::filesystem::path(command.back()),
+                (folder.path() / entry.started).make_preferred());
       EXPECT_EQ(command.size(), entry.started.ends_with(".py") ? 2U : 1U);
     }
   }
