@@ -83,6 +83,11 @@ int main(int argc, char** argv) {
     for (;;) turns = turns + 1;
   }
   if (mode == "sleep") sleepForever();
+  if (mode == "until-file") {
+    while (!std::filesystem::exists("vege"))
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return 0;
+  }
   if (mode == "flood") {
     const std::string line(1000, 'x');
     for (;;) std::cout << line << '\n';
