@@ -23,6 +23,12 @@
 #include <unistd.h>
 #endif
 
+// In a build with the sanitizers, its crashes are its own: its code is built without them (see
+// process-tests.cmake), and the runtime that the checker's code brings leaves its signals alone.
+extern "C" const char* __asan_default_options() {  // NOLINT(bugprone-reserved-identifier)
+  return "handle_segv=0:handle_sigfpe=0:detect_leaks=0";
+}
+
 namespace {
 
 [[noreturn]] void sleepForever() {
@@ -66,10 +72,13 @@ int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
   const char* marker = argc > 2 ? argv[2] : "";
   if (mode == "checker") {
-    // A checker that runs a sleeper, to be interrupted.
+    // A checker that runs a sleeper, to be interrupted; through the emulator that follows the
+    // marker, if one does.
     check::endRunsOnInterrupt();
+    std::vector<std::string> command(argv + 3, argv + argc);
+    command.insert(command.end(), {argv[0], "sleep", marker});
     const check::TemporaryFolder folder;
-    check::run({argv[0], "sleep", marker}, folder.path(), "", {std::chrono::minutes(5)});
+    check::run(command, folder.path(), "", {std::chrono::minutes(5)});
     return 0;
   }
   if (mode == "echo") {

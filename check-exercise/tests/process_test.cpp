@@ -9,6 +9,7 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -39,8 +40,18 @@ constexpr int kAccessViolation = SIGSEGV;
 constexpr int kDivisionByZero = SIGFPE;
 #endif
 
-std::string fixture() {
-  return (check::ownFolder() / check::executableName("process-fixture")).string();
+// The command that starts the fixture in `mode`: under qemu-user, through the emulator, as no
+// program it runs can start a program of another processor by itself.
+std::vector<std::string> fixture(const std::string& mode, const std::string& marker) {
+  std::vector<std::string> command;
+#ifdef FIXTURE_EMULATOR
+  std::istringstream emulator(FIXTURE_EMULATOR);
+  for (std::string word; emulator >> word;) command.push_back(word);
+#endif
+  command.push_back((check::ownFolder() / check::executableName("process-fixture")).string());
+  command.push_back(mode);
+  command.push_back(marker);
+  return command;
 }
 
 // A marker of its own for each run, which every process of the run carries in its arguments.
@@ -136,7 +147,7 @@ TEST_P(Fixture, EndsAsExpectedLeavingNothing) {
     const check::TemporaryFolder temporary;
     folder = temporary.path();
     std::ofstream(folder / "adat.txt") << "1 2 3\n";
-    run = check::run({fixture(), row.mode, marker}, folder, row.input, row.limits);
+    run = check::run(fixture(row.mode, marker), folder, row.input, row.limits);
     EXPECT_EQ(leftRunning(marker), 0);
   }
   EXPECT_FALSE(std::filesystem::exists(folder));
@@ -182,8 +193,8 @@ TEST(Run, ManyAtOnceEachWithItsOwnPipes) {
   for (int i = 0; i < kRuns; ++i) {
     threads.emplace_back([i, &runs] {
       const check::TemporaryFolder folder;
-      runs[static_cast<std::size_t>(i)] = check::run(
-          {fixture(), "echo", newMarker()}, folder.path(), std::to_string(i) + "\n", limits(60s));
+      runs[static_cast<std::size_t>(i)] = check::run(fixture("echo", newMarker()), folder.path(),
+                                                     std::to_string(i) + "\n", limits(60s));
     });
   }
   for (auto& thread : threads) thread.join();
@@ -229,9 +240,8 @@ TEST(Run, TheScanForProcessesLeftSeesOneRunning) {
   // Else "none left" would prove nothing.
   const std::string marker = newMarker();
   const check::TemporaryFolder folder;
-  std::thread running([&] {
-    check::run({fixture(), "until-file", marker}, folder.path(), "", limits(5min));
-  });
+  std::thread running(
+      [&] { check::run(fixture("until-file", marker), folder.path(), "", limits(5min)); });
   EXPECT_TRUE(noneLeft([&] { return leftRunning(marker) == 0 ? 1 : 0; }));
   std::ofstream(folder.path() / "vege") << "x";
   running.join();
@@ -311,10 +321,16 @@ TEST(Run, NoneLeftWhenTheCheckerIsInterruptedOrKilled) {
   // The checker (the fixture in its checker mode) is running a sleeper when a signal comes.
   for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGKILL}) {
     const std::string marker = newMarker();
-    const std::string self = fixture();
+    // The checker is given the emulator, if any, to start its sleeper through.
+    std::vector<std::string> command = fixture("checker", marker);
+    const auto program = std::find(command.begin(), command.end(), "checker") - 1;
+    command.insert(command.end(), command.begin(), program);
+    std::vector<char*> argv;
+    for (std::string& argument : command) argv.push_back(argument.data());
+    argv.push_back(nullptr);
     const pid_t checker = fork();
     if (checker == 0) {
-      execl(self.c_str(), self.c_str(), "checker", marker.c_str(), nullptr);
+      execvp(argv[0], argv.data());
       _exit(127);
     }
     // The checker, the keeper it forked and the sleeper carry the marker.
