@@ -15,6 +15,11 @@ struct About {
   std::string_view dataFile;     // the format of its data file; empty for none
 };
 
+// The lines after the name and version that `--version` writes, each with its line end.
+inline constexpr std::string_view kCopyright =
+    "Copyright (c) 2026 data-exercises developers\n"
+    "MIT licenc: szabadon hasznalhato, modosithato es terjesztheto, garancia nelkul.\n";
+
 // The exit status after an argument that the program does not know.
 inline constexpr int kUsageError = 2;
 

@@ -1,0 +1,340 @@
+// Judging one case. The outputs are first compared line by line (a CR before a line end is no
+// part of the line); if they differ, they are compared again with blanks, line ends, letter case
+// and accents set aside, which tells a `format` fault from a wrong answer. The hints look at the
+// first line that differs and at the numbers on it.
+#include "judge.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <utility>
+
+namespace check {
+
+const std::string_view kSquareHint =
+    "Az idő a darabszám négyzetével nő: a program minden hétnél (elemnél) elölről adja össze "
+    "az értékeket; egy futó összeg elég, és az idő a darabszámmal nő.";
+
+namespace {
+
+// The lines of an output, each without its line end; a last line without a line end counts.
+std::vector<std::string_view> linesOf(std::string_view text) {
+  std::vector<std::string_view> lines;
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    lines.push_back(line);
+    if (end == std::string_view::npos) break;
+    text.remove_prefix(end + 1);
+  }
+  return lines;
+}
+
+bool endsWithLineEnd(std::string_view text) {
+  return !text.empty() && text.back() == '\n';
+}
+
+// The Hungarian accented letters in UTF-8 and the plain letters the exercises write for them.
+constexpr std::array<std::pair<std::string_view, char>, 18> kAccents = {{
+    {"\xC3\xA1", 'a'},
+    {"\xC3\xA9", 'e'},
+    {"\xC3\xAD", 'i'},
+    {"\xC3\xB3", 'o'},
+    {"\xC3\xB6", 'o'},
+    {"\xC5\x91", 'o'},
+    {"\xC3\xBA", 'u'},
+    {"\xC3\xBC", 'u'},
+    {"\xC5\xB1", 'u'},
+    {"\xC3\x81", 'A'},
+    {"\xC3\x89", 'E'},
+    {"\xC3\x8D", 'I'},
+    {"\xC3\x93", 'O'},
+    {"\xC3\x96", 'O'},
+    {"\xC5\x90", 'O'},
+    {"\xC3\x9A", 'U'},
+    {"\xC3\x9C", 'U'},
+    {"\xC5\xB0", 'U'},
+}};
+
+bool isBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// The text with every blank and line end left out, and, with `loose`, accents and letter case
+// set aside too.
+std::string squeezed(std::string_view text, bool loose) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (isBlank(text[i])) continue;
+    char c = text[i];
+    if (loose) {
+      for (const auto& [accented, plain] : kAccents) {
+        if (text.substr(i, accented.size()) == accented) {
+          c = plain;
+          i += accented.size() - 1;
+          break;
+        }
+      }
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    out.push_back(c);
+  }
+  return out;
+}
+
+std::string quoted(std::string_view text) {
+  return "\xE2\x80\x9E" + std::string(text) + "\xE2\x80\x9D";
+}
+
+bool isAscii(std::string_view text) {
+  return std::all_of(text.begin(), text.end(),
+                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// The numbers of a line as they are written: "-12", "2.50", "1e+06", "inf", "Infinity".
+std::vector<std::string_view> numbersOf(std::string_view line) {
+  std::vector<std::string_view> numbers;
+  std::size_t i = 0;
+  const auto digit = [&](std::size_t at) {
+    return at < line.size() && line[at] >= '0' && line[at] <= '9';
+  };
+  while (i < line.size()) {
+    const std::size_t start = i;
+    std::size_t j = i;
+    if (line[j] == '-' || line[j] == '+') ++j;
+    for (std::string_view word : {"Infinity", "inf", "nan", "NaN"}) {
+      if (line.substr(j, word.size()) == word) {
+        numbers.push_back(line.substr(start, j + word.size() - start));
+        i = j + word.size();
+        break;
+      }
+    }
+    if (i != start) continue;
+    if (!digit(j)) {
+      ++i;
+      continue;
+    }
+    while (digit(j)) ++j;
+    if (j < line.size() && line[j] == '.' && digit(j + 1)) {
+      ++j;
+      while (digit(j)) ++j;
+    }
+    if (j < line.size() && (line[j] == 'e' || line[j] == 'E')) {
+      std::size_t k = j + 1;
+      if (k < line.size() && (line[k] == '+' || line[k] == '-')) ++k;
+      if (digit(k)) {
+        j = k;
+        while (digit(j)) ++j;
+      }
+    }
+    numbers.push_back(line.substr(start, j - start));
+    i = j;
+  }
+  return numbers;
+}
+
+double valueOf(std::string_view number) {
+  return std::strtod(std::string(number).c_str(), nullptr);
+}
+
+bool isWhole(std::string_view number) {
+  return number.find_first_of(".eEInfa") == std::string_view::npos;
+}
+
+void numberHints(std::string_view program, std::string_view expected, std::string_view actual,
+                 std::vector<std::string>& hints) {
+  const auto wanted = numbersOf(expected);
+  const auto got = numbersOf(actual);
+  for (std::size_t k = 0; k < std::min(wanted.size(), got.size()); ++k) {
+    if (wanted[k] == got[k]) continue;
+    const double e = valueOf(wanted[k]);
+    const double a = valueOf(got[k]);
+    if (got[k] == "-0" || got[k] == "-0.0") {
+      hints.push_back("Negatív nulla: a feladat 0-t ír, nem -0-t.");
+    } else if (std::isinf(e) || std::isnan(e) || std::isinf(a) || std::isnan(a)) {
+      if ((std::isinf(e) && std::isinf(a)) || (std::isnan(e) && std::isnan(a))) {
+        hints.push_back("A végtelen neve a feladatban inf és -inf, a nem-számé nan: a program " +
+                        quoted(got[k]) + " alakot írt " + quoted(wanted[k]) + " helyett.");
+      }
+    } else if (std::fabs(a - e) <= 5e-6 * std::fabs(e) || a == e) {
+      hints.push_back("A(z) " + quoted(got[k]) + " szám más alakban áll: a feladat " +
+                      quoted(wanted[k]) +
+                      "-t ír (hat értékes jegy, a végéről a nullák elhagyva, nagyon nagy és "
+                      "nagyon kicsi számnál kitevővel, például 1e+06).");
+    } else if (program == "race-ledger" && isWhole(wanted[k]) && isWhole(got[k])) {
+      const auto ea = static_cast<std::int64_t>(e);
+      const auto aa = static_cast<std::int64_t>(a);
+      if (ea != aa && (ea - aa) % (std::int64_t{1} << 32) == 0) {
+        hints.push_back(
+            "Az egyenleg 32 biten átfordult: a heti eredmények összege nem fér el egy 32 bites "
+            "egészben, 64 bites (long long) összeg kell.");
+      }
+    }
+    return;
+  }
+}
+
+// Hints for outputs that differ only in blanks and line ends: where the first one is.
+void layoutHints(const std::vector<std::string_view>& expected,
+                 const std::vector<std::string_view>& actual, std::size_t line,
+                 std::vector<std::string>& hints) {
+  const std::string_view e = line < expected.size() ? expected[line] : std::string_view();
+  const std::string_view a = line < actual.size() ? actual[line] : std::string_view();
+  std::size_t same = 0;
+  while (same < e.size() && same < a.size() && e[same] == a[same]) ++same;
+  const std::string_view before = e.substr(0, same);
+  if (actual.size() > expected.size() && same == a.size()) {
+    hints.push_back("Fölösleges sorvége a(z) " + quoted(a) +
+                    " után: a feladat a választ ugyanabban a sorban várja.");
+  } else if (actual.size() < expected.size() && same == e.size()) {
+    hints.push_back("Hiányzó sorvége a(z) " + quoted(e) + " után.");
+  } else if (same < e.size() && e[same] == ' ') {
+    hints.push_back("Hiányzó szóköz a(z) " + quoted(before) + " után.");
+  } else if (same < a.size() && a[same] == ' ') {
+    hints.push_back("Fölösleges szóköz a(z) " + quoted(before) + " után.");
+  } else {
+    hints.push_back("A kimenet csak üres helyekben és sorvégekben tér el a feladatétól.");
+  }
+}
+
+bool startsWith(std::string_view text, std::string_view start) {
+  return text.substr(0, start.size()) == start;
+}
+
+// Hints that know the traps of one exercise.
+void trapHints(std::string_view program, const std::vector<std::string_view>& expected,
+               const std::vector<std::string_view>& actual, std::size_t line,
+               std::vector<std::string>& hints) {
+  if (line >= expected.size() || line >= actual.size()) return;
+  const std::string_view e = expected[line];
+  const std::string_view a = actual[line];
+  const bool nextSame = line + 1 < expected.size() && line + 1 < actual.size() &&
+                        expected[line + 1] == actual[line + 1];
+  if (program == "race-ledger" && startsWith(e, "Legjobb anyagi helyzetunk:") &&
+      startsWith(a, "Legjobb anyagi helyzetunk:") && nextSame) {
+    hints.push_back(
+        "Két egyenlő legjobb egyenleg közül a feladat az elsőt, a legkorábbi hetet írja ki "
+        "(szigorúan nagyobb egyenleg váltja csak le).");
+  }
+  if (program == "frost-days" && startsWith(e, "Legmagasabb, fagypont alatti homerseklet napja:") &&
+      startsWith(a, "Legmagasabb, fagypont alatti homerseklet napja:") && nextSame) {
+    hints.push_back(
+        "Két egyenlő legmelegebb fagyos nap közül a feladat a későbbit írja ki (nagyobb vagy "
+        "egyenlő hőmérséklet váltja le), nem az elsőt.");
+  }
+  if (program == "prime-test" && e == "A(z) 1 nem primszam." && a == "A(z) 1 primszam.") {
+    hints.push_back("Az 1 nem prímszám: a program prímnek mondta.");
+  }
+}
+
+std::optional<Difference> firstDifference(const std::vector<std::string_view>& expected,
+                                          const std::vector<std::string_view>& actual,
+                                          bool lastLineEndsDiffer) {
+  const std::size_t common = std::min(expected.size(), actual.size());
+  std::size_t line = 0;
+  while (line < common && expected[line] == actual[line]) ++line;
+  if (line == common && expected.size() == actual.size()) {
+    if (!lastLineEndsDiffer || common == 0) return std::nullopt;
+    line = common - 1;  // the same lines, but one output ends its last line and one does not
+  }
+  Difference difference;
+  difference.line = line + 1;
+  if (line < expected.size()) difference.expected = std::string(expected[line]);
+  if (line < actual.size()) difference.actual = std::string(actual[line]);
+  return difference;
+}
+
+}  // namespace
+
+Judgement judge(std::string_view program, Group group, const Run& model, const Run& student) {
+  Judgement j;
+  const auto expected = linesOf(model.output);
+  const auto actual = linesOf(student.output);
+  const bool lastLineEndsDiffer = endsWithLineEnd(model.output) != endsWithLineEnd(student.output);
+  j.difference = firstDifference(expected, actual, lastLineEndsDiffer);
+  switch (student.ending) {
+    case Ending::notStarted:
+      j.verdict = Verdict::notStarted;
+      return j;
+    case Ending::crashed:
+      j.verdict = Verdict::crashed;
+      return j;
+    case Ending::memoryLimit:
+      j.verdict = Verdict::memoryLimit;
+      return j;
+    case Ending::outputLimit:
+      j.verdict = Verdict::outputLimit;
+      j.hints.emplace_back(
+          "A program sokkal többet írt, mint a feladat: valószínűleg a bemenet vége után is "
+          "ismétel. Minden olvasás után meg kell nézni, sikerült-e.");
+      return j;
+    case Ending::timeLimit:
+      j.verdict = Verdict::timeout;
+      if (group != Group::size) {
+        j.hints.emplace_back(
+            student.output.size() > model.output.size()
+                ? "A program a bemenet vége után is ismétel: minden olvasás után meg kell nézni, "
+                  "sikerült-e."
+                : "A program a bemenet vége után is várt vagy számolt: a bemenet végén "
+                  "(sikertelen olvasásnál) meg kell állnia.");
+      }
+      return j;
+    case Ending::exited:
+      break;
+  }
+  const bool crlfModel = model.output.find("\r\n") != std::string::npos;
+  const bool crlfStudent = student.output.find("\r\n") != std::string::npos;
+  if (crlfModel != crlfStudent && !student.output.empty()) {
+    j.hints.emplace_back(crlfStudent
+                             ? "A program CR LF sorvégeket ír, a minta LF-et: ez nem hiba."
+                             : "A program LF sorvégeket ír, a minta CR LF-et: ez nem hiba.");
+  }
+  if (!j.difference && model.status == student.status) return j;
+  if (!j.difference) {
+    j.verdict = Verdict::differs;
+    return j;
+  }
+  const std::size_t line = j.difference->line - 1;
+  const bool sameStatus = model.status == student.status;
+  if (squeezed(model.output, false) == squeezed(student.output, false)) {
+    j.verdict = sameStatus ? Verdict::format : Verdict::differs;
+    layoutHints(expected, actual, line, j.hints);
+  } else if (squeezed(model.output, true) == squeezed(student.output, true)) {
+    j.verdict = sameStatus ? Verdict::format : Verdict::differs;
+    j.hints.emplace_back(!isAscii(student.output)
+                             ? "Ékezetes betűk: a feladat ékezet nélkül, sima ASCII betűkkel ír."
+                             : "Más kis- és nagybetűk: a feladat pontosan így írja: " +
+                                   quoted(line < expected.size() ? expected[line] : "") + ".");
+  } else {
+    j.verdict = Verdict::differs;
+    if (line < expected.size() && line < actual.size()) {
+      numberHints(program, expected[line], actual[line], j.hints);
+    }
+    trapHints(program, expected, actual, line, j.hints);
+  }
+  return j;
+}
+
+bool growsLikeSquare(std::vector<Timing> timings) {
+  std::sort(timings.begin(), timings.end(),
+            [](const Timing& x, const Timing& y) { return x.count < y.count; });
+  if (timings.size() < 2) return false;
+  const double start = timings.front().seconds;  // the smallest case: mostly the program's start
+  std::optional<bool> square;
+  for (std::size_t k = 1; k < timings.size(); ++k) {
+    const Timing& p = timings[k - 1];
+    const Timing& q = timings[k];
+    const double tp = p.seconds - start;
+    const double tq = q.seconds - start;
+    if (!p.finished || tp < 0.05 || tq < 0.3) continue;
+    const double exponent =
+        std::log(tq / tp) / std::log(static_cast<double>(q.count) / static_cast<double>(p.count));
+    square = exponent >= 1.6;
+  }
+  return square.value_or(false);
+}
+
+}  // namespace check

@@ -1,0 +1,321 @@
+// Running one program within limits, as the checker runs a student's: the fixture program
+// (process_fixture.cpp) misbehaves in each way a table names, and each run must end as the row
+// says, within its limits, with no process of it left and its folder gone.
+#include "process.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#ifdef _WIN32
+#include <windows.h>
+// clang-format off
+#include <tlhelp32.h>
+// clang-format on
+#else
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#endif
+
+namespace {
+
+using namespace std::chrono_literals;
+using check::Ending;
+
+#ifdef _WIN32
+constexpr int kAccessViolation = static_cast<int>(0xC0000005);
+constexpr int kDivisionByZero = static_cast<int>(0xC0000094);
+#else
+constexpr int kAccessViolation = SIGSEGV;
+constexpr int kDivisionByZero = SIGFPE;
+#endif
+
+std::string fixture() {
+  return (check::ownFolder() / check::executableName("process-fixture")).string();
+}
+
+// A marker of its own for each run, which every process of the run carries in its arguments.
+std::string newMarker() {
+  static std::atomic<int> count{0};
+  return "fixture-marker-" +
+         std::to_string(
+#ifdef _WIN32
+             GetCurrentProcessId()
+#else
+             getpid()
+#endif
+                 ) +
+         "-" + std::to_string(count++);
+}
+
+// How many processes that carry `marker` are running.
+int leftRunning(const std::string& marker) {
+  int count = 0;
+#ifdef _WIN32
+  // Wine gives no other process's command line: any fixture counts.
+  (void)marker;
+  const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  PROCESSENTRY32W entry{};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = Process32FirstW(snapshot, &entry); more;
+       more = Process32NextW(snapshot, &entry)) {
+    if (std::wstring(entry.szExeFile).find(L"process-fixture") != std::wstring::npos) ++count;
+  }
+  CloseHandle(snapshot);
+#else
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    std::ifstream file(entry.path() / "cmdline");
+    const std::string line((std::istreambuf_iterator<char>(file)), {});
+    if (line.find(marker) != std::string::npos) ++count;
+  }
+#endif
+  return count;
+}
+
+struct Row {
+  std::string name;
+  std::string mode;
+  std::string input;
+  check::Limits limits;
+  Ending ending;
+  int status = 0;
+  std::string output;  // the output expected, when the row names it
+  std::string why;     // a part of `why`, when the row names it
+};
+
+check::Limits limits(std::chrono::milliseconds time, std::uint64_t output = 1 << 20,
+                     std::uint64_t memory = std::uint64_t{1} << 30) {
+  return {time, output, memory};
+}
+
+const std::string kMegabytes(4 << 20, 'z');
+
+std::vector<Row> rows() {
+  return {
+      {"Echo", "echo", "abc\n", limits(20s), Ending::exited, 3, "abc\n"},
+      {"Loop", "loop", "", limits(1s), Ending::timeLimit},
+      {"Sleep", "sleep", "", limits(1s), Ending::timeLimit},
+      {"Flood", "flood", "", limits(20s, 1 << 16), Ending::outputLimit},
+      {"Segfault", "segfault", "", limits(20s), Ending::crashed, kAccessViolation, "",
+       "memóriaelérés"},
+      {"DivisionByZero", "divide", "", limits(20s), Ending::crashed, kDivisionByZero, "",
+       "nullával osztás"},
+      {"Children", "children", "", limits(20s), Ending::exited, 0, "elindultak\n"},
+      {"Detached", "detached", "", limits(20s), Ending::exited, 0, "elindultak\n"},
+      {"Files", "files", "", limits(20s), Ending::exited, 0, "kesz\n"},
+      {"Memory", "memory", "", limits(60s, 1 << 20, 256 << 20), Ending::memoryLimit},
+      {"WritesBeforeItReads", "write-first", kMegabytes, limits(20s, 8 << 20), Ending::exited, 0,
+       std::string(1023, 'y') + "\n"},
+      {"NeverReads", "no-read", kMegabytes, limits(20s), Ending::exited, 0, "nem olvasok\n"},
+      {"StopsReading", "one-line", "elso\n" + kMegabytes, limits(20s), Ending::exited, 0, "elso\n"},
+  };
+}
+
+void PrintTo(const Row& row, std::ostream* out) {
+  *out << row.name;
+}
+
+class Fixture : public testing::TestWithParam<Row> {};
+
+TEST_P(Fixture, EndsAsExpectedLeavingNothing) {
+  const Row& row = GetParam();
+  const std::string marker = newMarker();
+  std::filesystem::path folder;
+  check::Run run;
+  {
+    const check::TemporaryFolder temporary;
+    folder = temporary.path();
+    std::ofstream(folder / "adat.txt") << "1 2 3\n";
+    run = check::run({fixture(), row.mode, marker}, folder, row.input, row.limits);
+    EXPECT_EQ(leftRunning(marker), 0);
+  }
+  EXPECT_FALSE(std::filesystem::exists(folder));
+  EXPECT_EQ(static_cast<int>(run.ending), static_cast<int>(row.ending)) << run.why;
+  if (row.ending == Ending::exited || row.ending == Ending::crashed) {
+    EXPECT_EQ(run.status, row.status);
+    EXPECT_LT(run.elapsed, row.limits.time);
+  }
+  if (!row.output.empty()) {
+    EXPECT_EQ(run.output.substr(0, row.output.size()), row.output);
+  }
+  if (!row.why.empty()) {
+    EXPECT_NE(run.why.find(row.why), std::string::npos) << run.why;
+  }
+  EXPECT_LE(run.output.size(), row.limits.outputBytes);
+  switch (row.ending) {
+    case Ending::outputLimit:
+      EXPECT_EQ(run.output.size(), row.limits.outputBytes);
+      break;
+    case Ending::memoryLimit:
+      EXPECT_GT(run.peakMemory, row.limits.memoryBytes);
+      break;
+    case Ending::timeLimit:
+      EXPECT_GE(run.elapsed, row.limits.time);
+      break;
+    default:
+      break;
+  }
+  if (row.mode == "echo") {
+    EXPECT_EQ(run.errors.substr(0, 4), "hiba");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Run, Fixture, testing::ValuesIn(rows()),
+                         [](const auto& row) { return row.param.name; });
+
+TEST(Run, ManyAtOnceEachWithItsOwnPipes) {
+  // Were one run's input pipe held open by another's program, that program would wait for the
+  // end of its input until its time ran out.
+  constexpr int kRuns = 16;
+  std::vector<check::Run> runs(kRuns);
+  std::vector<std::thread> threads;
+  for (int i = 0; i < kRuns; ++i) {
+    threads.emplace_back([i, &runs] {
+      const check::TemporaryFolder folder;
+      runs[static_cast<std::size_t>(i)] = check::run(
+          {fixture(), "echo", newMarker()}, folder.path(), std::to_string(i) + "\n", limits(60s));
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  for (int i = 0; i < kRuns; ++i) {
+    const check::Run& run = runs[static_cast<std::size_t>(i)];
+    EXPECT_EQ(static_cast<int>(run.ending), static_cast<int>(Ending::exited)) << i;
+    EXPECT_EQ(run.output, std::to_string(i) + "\n");
+  }
+}
+
+TEST(Run, NotStartedSaysWhy) {
+  const check::TemporaryFolder folder;
+  const std::filesystem::path text = folder.path() / "szoveg.txt";
+  std::ofstream(text) << "nem program\n";
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"./nincs-ilyen", "a parancs nem található: ./nincs-ilyen"},
+      {"nincs-ilyen-parancs", "a parancs nem található: nincs-ilyen-parancs"},
+      {text.string(), "nem futtatható: " + text.string()},
+  };
+  for (const auto& [command, why] : cases) {
+    const check::Run run = check::run({command}, folder.path(), "", limits(20s));
+    EXPECT_EQ(static_cast<int>(run.ending), static_cast<int>(Ending::notStarted)) << command;
+    EXPECT_EQ(run.why, why);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Waits until `count` says there are none, or a minute has gone; says whether there were none.
+template <typename Count>
+bool noneLeft(Count count) {
+  const auto giveUp = std::chrono::steady_clock::now() + 1min;
+  while (count() != 0) {
+    if (std::chrono::steady_clock::now() > giveUp) return false;
+    std::this_thread::sleep_for(10ms);
+  }
+  return true;
+}
+
+TEST(Run, ScriptsRunByTheirInterpreter) {
+  const check::TemporaryFolder scripts;
+  const std::filesystem::path script = scripts.path() / "megoldas.py";
+  const std::string marker = newMarker();
+  std::ofstream(script)
+      << "import subprocess, sys\n"
+         "subprocess.Popen([sys.executable, '-c', 'import time; time.sleep(1000)',"
+         " '"
+      << marker
+      << "'], start_new_session=True)\n"
+         "print('elindult')\n";
+  const std::vector<std::string> command = check::commandFor(script);
+  ASSERT_GE(command.size(), 2U);
+  EXPECT_EQ(command.back(), script.string());
+  const check::TemporaryFolder folder;
+  const check::Run run = check::run(command, folder.path(), "", limits(60s));
+  if (run.ending == Ending::notStarted) GTEST_SKIP() << run.why;
+  EXPECT_EQ(static_cast<int>(run.ending), static_cast<int>(Ending::exited)) << run.why;
+  EXPECT_EQ(run.output.substr(0, 8), "elindult");
+  EXPECT_EQ(leftRunning(marker), 0);
+}
+
+void makeExecutable([[maybe_unused]] const std::filesystem::path& file) {
+#ifndef _WIN32
+  ::chmod(file.c_str(), 0755);
+#endif
+}
+
+TEST(CommandFor, TheEntryOfAClass) {
+  const std::string program = check::executableName("megoldas");
+  struct Entry {
+    std::vector<std::string> files;  // made in the entry's folder; the first one is the entry
+    std::string started;             // the file that the command starts; empty for none
+  };
+  const std::vector<Entry> entries = {
+      {{program}, program},
+      {{"megoldas.py"}, "megoldas.py"},
+      {{"megoldas.txt"}, ""},
+      {{"mappa/", "mappa/" + program, "mappa/megoldas.cpp"}, "mappa/" + program},
+      {{"mappa/", "mappa/megoldas.py", "mappa/olvass.txt"}, "mappa/megoldas.py"},
+      {{"mappa/", "mappa/" + program, "mappa/megoldas.py"}, "mappa/" + program},
+      {{"mappa/", "mappa/egy.py", "mappa/ketto.py"}, ""},
+      {{"mappa/", "mappa/olvass.txt"}, ""},
+  };
+  for (const Entry& entry : entries) {
+    const check::TemporaryFolder folder;
+    for (const std::string& name : entry.files) {
+      if (name.ends_with("/")) {
+        std::filesystem::create_directory(folder.path() / name);
+        continue;
+      }
+      std::ofstream(folder.path() / name) << "x";
+      if (name.ends_with(program)) makeExecutable(folder.path() / name);
+    }
+    std::string first = entry.files.front();
+    if (first.ends_with("/")) first.pop_back();
+    const std::vector<std::string> command = check::commandFor(folder.path() / first);
+    if (entry.started.empty()) {
+      EXPECT_TRUE(command.empty()) << first;
+    } else {
+      ASSERT_FALSE(command.empty()) << first;
+      EXPECT_EQ(command.back(), (folder.path() / entry.started).string());
+      EXPECT_EQ(command.size(), entry.started.ends_with(".py") ? 2U : 1U);
+    }
+  }
+}
+
+#ifndef _WIN32
+TEST(Run, NoneLeftWhenTheCheckerIsInterruptedOrKilled) {
+  // The checker (the fixture in its checker mode) is running a sleeper when a signal comes.
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGKILL}) {
+    const std::string marker = newMarker();
+    const std::string self = fixture();
+    const pid_t checker = fork();
+    if (checker == 0) {
+      execl(self.c_str(), self.c_str(), "checker", marker.c_str(), nullptr);
+      _exit(127);
+    }
+    // The checker, the keeper it forked and the sleeper carry the marker.
+    ASSERT_TRUE(noneLeft([&] { return leftRunning(marker) < 3 ? 1 : 0; }));
+    kill(checker, signal);
+    int status = 0;
+    waitpid(checker, &status, 0);
+    if (signal == SIGKILL) {
+      EXPECT_TRUE(WIFSIGNALED(status));
+    } else {
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 130) << status;
+      EXPECT_EQ(leftRunning(marker), 0);
+    }
+    EXPECT_TRUE(noneLeft([&] { return leftRunning(marker); })) << signal;
+  }
+}
+#endif
+
+}  // namespace
