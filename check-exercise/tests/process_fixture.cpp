@@ -15,6 +15,8 @@
 #include "process.hpp"
 
 #ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 #else
 #include <sys/stat.h>
@@ -57,6 +59,10 @@ void startSleeper(const char* self, const char* marker, bool detached) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef _WIN32
+  // Its bytes as they are, its line ends LF as on Linux.
+  for (FILE* stream : {stdin, stdout}) _setmode(_fileno(stream), _O_BINARY);
+#endif
   const std::string mode = argc > 1 ? argv[1] : "";
   const char* marker = argc > 2 ? argv[2] : "";
   if (mode == "checker") {
@@ -77,6 +83,11 @@ int main(int argc, char** argv) {
     for (;;) turns = turns + 1;
   }
   if (mode == "sleep") sleepForever();
+  if (mode == "until-file") {
+    while (!std::filesystem::exists("vege"))
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return 0;
+  }
   if (mode == "flood") {
     const std::string line(1000, 'x');
     for (;;) std::cout << line << '\n';

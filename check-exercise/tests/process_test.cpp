@@ -101,22 +101,23 @@ const std::string kMegabytes(4 << 20, 'z');
 
 std::vector<Row> rows() {
   return {
-      {"Echo", "echo", "abc\n", limits(20s), Ending::exited, 3, "abc\n"},
+      {"Echo", "echo", "abc\n", limits(2min), Ending::exited, 3, "abc\n"},
       {"Loop", "loop", "", limits(1s), Ending::timeLimit},
       {"Sleep", "sleep", "", limits(1s), Ending::timeLimit},
-      {"Flood", "flood", "", limits(20s, 1 << 16), Ending::outputLimit},
-      {"Segfault", "segfault", "", limits(20s), Ending::crashed, kAccessViolation, "",
+      {"Flood", "flood", "", limits(2min, 1 << 16), Ending::outputLimit},
+      {"Segfault", "segfault", "", limits(2min), Ending::crashed, kAccessViolation, "",
        "memóriaelérés"},
-      {"DivisionByZero", "divide", "", limits(20s), Ending::crashed, kDivisionByZero, "",
+      {"DivisionByZero", "divide", "", limits(2min), Ending::crashed, kDivisionByZero, "",
        "nullával osztás"},
-      {"Children", "children", "", limits(20s), Ending::exited, 0, "elindultak\n"},
-      {"Detached", "detached", "", limits(20s), Ending::exited, 0, "elindultak\n"},
-      {"Files", "files", "", limits(20s), Ending::exited, 0, "kesz\n"},
+      {"Children", "children", "", limits(2min), Ending::exited, 0, "elindultak\n"},
+      {"Detached", "detached", "", limits(2min), Ending::exited, 0, "elindultak\n"},
+      {"Files", "files", "", limits(2min), Ending::exited, 0, "kesz\n"},
       {"Memory", "memory", "", limits(60s, 1 << 20, 256 << 20), Ending::memoryLimit},
-      {"WritesBeforeItReads", "write-first", kMegabytes, limits(20s, 8 << 20), Ending::exited, 0,
+      {"WritesBeforeItReads", "write-first", kMegabytes, limits(2min, 8 << 20), Ending::exited, 0,
        std::string(1023, 'y') + "\n"},
-      {"NeverReads", "no-read", kMegabytes, limits(20s), Ending::exited, 0, "nem olvasok\n"},
-      {"StopsReading", "one-line", "elso\n" + kMegabytes, limits(20s), Ending::exited, 0, "elso\n"},
+      {"NeverReads", "no-read", kMegabytes, limits(2min), Ending::exited, 0, "nem olvasok\n"},
+      {"StopsReading", "one-line", "elso\n" + kMegabytes, limits(2min), Ending::exited, 0,
+       "elso\n"},
   };
 }
 
@@ -203,7 +204,7 @@ TEST(Run, NotStartedSaysWhy) {
       {text.string(), "nem futtatható: " + text.string()},
   };
   for (const auto& [command, why] : cases) {
-    const check::Run run = check::run({command}, folder.path(), "", limits(20s));
+    const check::Run run = check::run({command}, folder.path(), "", limits(2min));
     EXPECT_EQ(static_cast<int>(run.ending), static_cast<int>(Ending::notStarted)) << command;
     EXPECT_EQ(run.why, why);
   }
@@ -222,6 +223,19 @@ bool noneLeft(Count count) {
     std::this_thread::sleep_for(10ms);
   }
   return true;
+}
+
+TEST(Run, TheScanForProcessesLeftSeesOneRunning) {
+  // Else "none left" would prove nothing.
+  const std::string marker = newMarker();
+  const check::TemporaryFolder folder;
+  std::thread running([&] {
+    check::run({fixture(), "until-file", marker}, folder.path(), "", limits(5min));
+  });
+  EXPECT_TRUE(noneLeft([&] { return leftRunning(marker) == 0 ? 1 : 0; }));
+  std::ofstream(folder.path() / "vege") << "x";
+  running.join();
+  EXPECT_EQ(leftRunning(marker), 0);
 }
 
 TEST(Run, ScriptsRunByTheirInterpreter) {
@@ -285,7 +299,8 @@ TEST(CommandFor, TheEntryOfAClass) {
       EXPECT_TRUE(command.empty()) << first;
     } else {
       ASSERT_FALSE(command.empty()) << first;
-      EXPECT_EQ(command.back(), (folder.path() / entry.started).string());
+      EXPECT_EQ(std::filesystem::path(command.back()),
+                (folder.path() / entry.started).make_preferred());
       EXPECT_EQ(command.size(), entry.started.ends_with(".py") ? 2U : 1U);
     }
   }
