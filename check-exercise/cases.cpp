@@ -17,7 +17,7 @@ namespace {
 constexpr std::string_view kFile = "adatok.txt";
 
 // The sizes of the `size` group: enough points for the time's growth to show over the start.
-constexpr std::array<std::size_t, 5> kSizes = {1000, 10000, 100000, 300000, 1000000};
+constexpr std::array<std::size_t, 7> kSizes = {1000, 3000, 10000, 30000, 100000, 300000, 1000000};
 
 using Answers = std::vector<std::string>;
 

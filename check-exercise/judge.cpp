@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <utility>
 
 namespace check {
@@ -339,20 +340,27 @@ Judgement judge(std::string_view program, Group group, const Run& model, const R
 bool growsLikeSquare(std::vector<Timing> timings) {
   std::sort(timings.begin(), timings.end(),
             [](const Timing& x, const Timing& y) { return x.count < y.count; });
-  if (timings.size() < 2) return false;
-  const double start = timings.front().seconds;  // the smallest case: mostly the program's start
-  std::optional<bool> square;
-  for (std::size_t k = 1; k < timings.size(); ++k) {
-    const Timing& p = timings[k - 1];
-    const Timing& q = timings[k];
-    const double tp = p.seconds - start;
-    const double tq = q.seconds - start;
-    if (!p.finished || tp < 0.05 || tq < 0.3) continue;
-    const double exponent =
-        std::log(tq / tp) / std::log(static_cast<double>(q.count) / static_cast<double>(p.count));
-    square = exponent >= 1.6;
+  // The program's start, which every case pays: the least time of any.
+  double start = std::numeric_limits<double>::infinity();
+  for (const Timing& t : timings) start = std::min(start, t.seconds);
+  // From the smallest size whose time stands well above the start, over the widest span of
+  // sizes, where a busy machine's noise weighs least. A case stopped at the time limit gives a
+  // lower bound, which can only show a steep growth.
+  const auto from = std::find_if(timings.begin(), timings.end(), [&](const Timing& t) {
+    return t.finished && t.seconds - start >= 0.1;
+  });
+  if (from == timings.end()) return false;
+  const auto exponent = [&](const Timing& to) {
+    return std::log((to.seconds - start) / (from->seconds - start)) /
+           std::log(static_cast<double>(to.count) / static_cast<double>(from->count));
+  };
+  constexpr double kSquare = 1.5;  // halfway between the count (1) and its square (2)
+  std::optional<double> finished;
+  for (auto to = from + 1; to != timings.end(); ++to) {
+    if (!to->finished && exponent(*to) >= kSquare) return true;
+    if (to->finished) finished = exponent(*to);
   }
-  return square.value_or(false);
+  return finished.value_or(0) >= kSquare;
 }
 
 }  // namespace check

@@ -29,8 +29,8 @@ struct Timing {
   bool finished = true;
 };
 
-// Whether the times grow like the square of the count, judged between the largest sizes whose
-// times stand well above the program's start.
+// Whether the times grow like the square of the count, judged over the widest span of sizes
+// whose times stand well above the program's start.
 bool growsLikeSquare(std::vector<Timing> timings);
 
 // The hint that says so.

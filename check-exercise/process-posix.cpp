@@ -27,7 +27,7 @@
 #include <string>
 #include <system_error>
 
-#include "process.hpp"
+#include "process-system.hpp"
 
 extern char** environ;
 
@@ -333,20 +333,6 @@ std::string signalInWords(int signal) {
   }
 }
 
-std::string limitInWords(Ending ending, const Limits& limits) {
-  switch (ending) {
-    case Ending::timeLimit:
-      return "túllépte az időkorlátot (" + std::to_string(limits.time.count()) + " ms)";
-    case Ending::outputLimit:
-      return "túl sokat írt: több mint " + std::to_string(limits.outputBytes) + " bájtot";
-    case Ending::memoryLimit:
-      return "túl sok memóriát használt: több mint " + std::to_string(limits.memoryBytes >> 20) +
-             " MiB-ot";
-    default:
-      return {};
-  }
-}
-
 // Writing to a pipe whose reader is gone raises SIGPIPE; while a run feeds its program, the
 // signal is held back in its thread and taken away after each such write.
 class PipeSignalHeld {
@@ -618,23 +604,8 @@ std::string executableName(std::string_view program) {
   return std::string(program);
 }
 
-std::vector<std::string> commandFor(const std::filesystem::path& entry) {
+std::vector<std::string> commandForFile(const std::filesystem::path& file) {
   std::error_code error;
-  const std::filesystem::path file = std::filesystem::absolute(entry, error);
-  if (std::filesystem::is_directory(file, error)) {
-    // A folder holds its program beside its sources: its one executable, else its one script.
-    std::vector<std::vector<std::string>> executables, scripts;
-    for (const auto& inside : std::filesystem::directory_iterator(file, error)) {
-      if (inside.path().filename().string().starts_with(".")) continue;
-      if (inside.is_directory(error)) continue;
-      std::vector<std::string> found = commandFor(inside.path());
-      if (found.empty()) continue;
-      (found.size() == 1 ? executables : scripts).push_back(std::move(found));
-    }
-    if (executables.size() == 1) return executables.front();
-    if (executables.empty() && scripts.size() == 1) return scripts.front();
-    return {};
-  }
   if (!std::filesystem::is_regular_file(file, error)) return {};
   if (file.extension() == ".py") return {"python3", file.string()};
   if (::access(file.c_str(), X_OK) == 0) return {file.string()};

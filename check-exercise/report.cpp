@@ -261,7 +261,9 @@ void terminalCase(std::string& out, const Paint& paint, const CaseResult& r) {
   }
   if (r.firstDifference) terminalParting(out, paint, r);
   terminalLine(out, "    ", exitStatuses(r));
-  if (r.peakMemory > 0) terminalLine(out, "    ", "memória: legfeljebb " + mebibytes(r.peakMemory));
+  if (r.verdict == Verdict::memoryLimit && r.peakMemory > 0) {
+    terminalLine(out, "    ", "memória: legalább " + mebibytes(r.peakMemory));
+  }
   if (!r.errors.empty()) {
     terminalLine(out, "    ", "hibakimenet:");
     terminalBlock_(out, paint, r.errors);
@@ -466,7 +468,9 @@ void htmlCase(std::string& out, const CaseResult& r, const std::string& anchor) 
   out += "<h4>Kimenet</h4>\n";
   dialogue(out, r);
   out += "<p>" + html(exitStatuses(r));
-  if (r.peakMemory > 0) out += "; memória: legfeljebb " + mebibytes(r.peakMemory);
+  if (r.verdict == Verdict::memoryLimit && r.peakMemory > 0) {
+    out += "; memória: legalább " + mebibytes(r.peakMemory);
+  }
   out += "</p>\n";
   if (!r.errors.empty()) {
     out += "<h4>Hibakimenet</h4>\n";

@@ -3,6 +3,7 @@
 // the model answers themselves. The JSON report is read back in its shape; what each student
 // gets, verdict, first difference and hint, is one table.
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -36,6 +37,7 @@ struct Checked {
   std::string json;
   std::string html;
   fs::path keep;
+  fs::path cases;  // the temporary folder that held the cases' folders
 };
 
 Checked checker(std::vector<std::string> args, const check::TemporaryFolder& folder) {
@@ -52,18 +54,24 @@ Checked checker(std::vector<std::string> args, const check::TemporaryFolder& fol
   return checked;
 }
 
-// A class's check, once per test program, with every report.
+// A class's check, once per test program, with every report. The time limit leaves a careful
+// solution room on a machine busy with other tests; the programs that loop for ever wait it out.
 const Checked& classChecked(const std::string& program, const std::string& timeLimit) {
   static std::map<std::string, std::pair<std::unique_ptr<check::TemporaryFolder>, Checked>> done;
   auto& [folder, checked] = done[program];
   if (!folder) {
     folder = std::make_unique<check::TemporaryFolder>();
     const fs::path at = folder->path();
+    // The cases' folders in one of this test's own, where no other test's programs run.
+    fs::create_directory(at / "tmp");
+    setenv("TMPDIR", (at / "tmp").c_str(), 1);
     checked =
         checker({program, "--seed", "7", "--time-limit", timeLimit, "--json",
                  (at / "jelentes.json").string(), "--html", (at / "jelentes.html").string(),
                  "--keep", (at / "megtartott").string(), "--class", (kStudents / program).string()},
                 *folder);
+    unsetenv("TMPDIR");
+    checked.cases = at / "tmp";
   }
   return checked;
 }
@@ -133,7 +141,7 @@ std::vector<std::string> names(const Json& report) {
 }
 
 TEST(Students, RaceLedger) {
-  const Checked& checked = classChecked("race-ledger", "10");
+  const Checked& checked = classChecked("race-ledger", "30");
   EXPECT_EQ(checked.run.ending, check::Ending::exited);
   EXPECT_EQ(checked.run.status, 1);
   const Json report = json::Parser(checked.json).document();
@@ -159,7 +167,7 @@ TEST(Students, RaceLedger) {
 }
 
 TEST(Students, FrostDays) {
-  const Checked& checked = classChecked("frost-days", "10");
+  const Checked& checked = classChecked("frost-days", "30");
   const Json report = json::Parser(checked.json).document();
   EXPECT_EQ(names(report), (std::vector<std::string>{"elso-legmelegebb", "gondos", "ket-tizedes"}));
   expectRows(report,
@@ -195,7 +203,7 @@ TEST(Students, PrimeTest) {
 
 // Every submission's counts as the JSON gives them: passed never above total, total the cases.
 TEST(Students, CountsInTheirShape) {
-  const Json report = json::Parser(classChecked("frost-days", "10").json).document();
+  const Json report = json::Parser(classChecked("frost-days", "30").json).document();
   EXPECT_EQ(report.keys(), (std::vector<std::string>{"program", "seed", "submissions"}));
   EXPECT_EQ(report["program"].text, "frost-days");
   EXPECT_EQ(report["seed"].text, "7");
@@ -215,27 +223,28 @@ TEST(Students, CountsInTheirShape) {
 // A case that did not pass is a folder to replay by hand.
 TEST(Students, KeepsWhatFailedToReplay) {
   const fs::path kept =
-      classChecked("frost-days", "10").keep / "elso-legmelegebb" / "exercise-file-example";
+      classChecked("frost-days", "30").keep / "elso-legmelegebb" / "exercise-file-example";
   EXPECT_EQ(slurp(kept / "bemenet.txt"), "f\nadatok.txt\nn\n");
   EXPECT_EQ(slurp(kept / "adatok.txt"), "4\n-3.5\n-1\n2\n-1\n");
   EXPECT_NE(slurp(kept / "vart-kimenet.txt").find("napja: 4."), std::string::npos);
   EXPECT_NE(slurp(kept / "kapott-kimenet.txt").find("napja: 2."), std::string::npos);
   EXPECT_NE(slurp(kept / "ujrajatszas.txt").find("< bemenet.txt"), std::string::npos);
   EXPECT_FALSE(
-      fs::exists(classChecked("frost-days", "10").keep / "gondos" / "exercise-file-example"));
+      fs::exists(classChecked("frost-days", "30").keep / "gondos" / "exercise-file-example"));
 }
 
 // No process of the students' outlives the check: not the one that waits for ever, nor the
-// detached child that keeps its output open.
+// detached child that keeps its output open. Each ran in a case's folder in this test's own.
 #ifdef __linux__
 TEST(Students, LeaveNoProcess) {
-  (void)classChecked("prime-test", "3");
+  const std::string cases = classChecked("prime-test", "3").cases.string();
   for (const auto& entry : fs::directory_iterator("/proc")) {
     std::error_code error;
-    const fs::path exe = fs::read_symlink(entry.path() / "exe", error);
+    const std::string folder = fs::read_symlink(entry.path() / "cwd", error).string();
     if (error) continue;
-    EXPECT_NE(exe.parent_path(), fs::canonical(kStudents / "prime-test")) << exe;
+    EXPECT_NE(folder.substr(0, cases.size()), cases) << entry.path();
   }
+  EXPECT_TRUE(fs::is_empty(cases));
 }
 #endif
 

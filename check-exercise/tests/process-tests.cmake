@@ -2,6 +2,9 @@
 # misbehaves for them (process_fixture.cpp), built beside the checker.
 add_executable(process-fixture ${CMAKE_CURRENT_LIST_DIR}/process_fixture.cpp)
 target_link_libraries(process-fixture PRIVATE check-core)
+# Its crashes are to be its own, not a sanitizer's report.
+set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/process_fixture.cpp PROPERTIES
+                            COMPILE_OPTIONS -fno-sanitize=all)
 add_executable(process-tests ${CMAKE_CURRENT_LIST_DIR}/process_test.cpp)
 target_link_libraries(process-tests PRIVATE check-core)
 add_dependencies(process-tests process-fixture)
@@ -23,6 +26,9 @@ if(WIN32)
            ${WINE} $<TARGET_FILE:process-tests>)
   set_tests_properties(wine.process-tests PROPERTIES FIXTURES_REQUIRED wine)
 elseif(CMAKE_CROSSCOMPILING)
+  # Under qemu-user, which the tests are run by: the fixture is started through it.
+  list(JOIN CMAKE_CROSSCOMPILING_EMULATOR " " emulator)
+  target_compile_definitions(process-tests PRIVATE FIXTURE_EMULATOR="${emulator}")
   gtest_discover_tests(process-tests TEST_PREFIX qemu. DISCOVERY_MODE PRE_TEST
                        DISCOVERY_TIMEOUT 60)
 else()

@@ -15,11 +15,19 @@
 #include "process.hpp"
 
 #ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 #else
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
+
+// In a build with the sanitizers, its crashes are its own: its code is built without them (see
+// process-tests.cmake), and the runtime that the checker's code brings leaves its signals alone.
+extern "C" const char* __asan_default_options() {  // NOLINT(bugprone-reserved-identifier)
+  return "handle_segv=0:handle_sigfpe=0:detect_leaks=0";
+}
 
 namespace {
 
@@ -57,13 +65,20 @@ void startSleeper(const char* self, const char* marker, bool detached) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef _WIN32
+  // Its bytes as they are, its line ends LF as on Linux.
+  for (FILE* stream : {stdin, stdout}) _setmode(_fileno(stream), _O_BINARY);
+#endif
   const std::string mode = argc > 1 ? argv[1] : "";
   const char* marker = argc > 2 ? argv[2] : "";
   if (mode == "checker") {
-    // A checker that runs a sleeper, to be interrupted.
+    // A checker that runs a sleeper, to be interrupted; through the emulator that follows the
+    // marker, if one does.
     check::endRunsOnInterrupt();
+    std::vector<std::string> command(argv + 3, argv + argc);
+    command.insert(command.end(), {argv[0], "sleep", marker});
     const check::TemporaryFolder folder;
-    check::run({argv[0], "sleep", marker}, folder.path(), "", {std::chrono::minutes(5)});
+    check::run(command, folder.path(), "", {std::chrono::minutes(5)});
     return 0;
   }
   if (mode == "echo") {
@@ -77,6 +92,11 @@ int main(int argc, char** argv) {
     for (;;) turns = turns + 1;
   }
   if (mode == "sleep") sleepForever();
+  if (mode == "until-file") {
+    while (!std::filesystem::exists("vege"))
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return 0;
+  }
   if (mode == "flood") {
     const std::string line(1000, 'x');
     for (;;) std::cout << line << '\n';

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -39,8 +40,18 @@ constexpr int kAccessViolation = SIGSEGV;
 constexpr int kDivisionByZero = SIGFPE;
 #endif
 
-std::string fixture() {
-  return (check::ownFolder() / check::executableName("process-fixture")).string();
+// The command that starts the fixture in `mode`: under qemu-user, through the emulator, as no
+// program it runs can start a program of another processor by itself.
+std::vector<std::string> fixture(const std::string& mode, const std::string& marker) {
+  std::vector<std::string> command;
+#ifdef FIXTURE_EMULATOR
+  std::istringstream emulator(FIXTURE_EMULATOR);
+  for (std::string word; emulator >> word;) command.push_back(word);
+#endif
+  command.push_back((check::ownFolder() / check::executableName("process-fixture")).string());
+  command.push_back(mode);
+  command.push_back(marker);
+  return command;
 }
 
 // A marker of its own for each run, which every process of the run carries in its arguments.
@@ -101,22 +112,23 @@ const std::string kMegabytes(4 << 20, 'z');
 
 std::vector<Row> rows() {
   return {
-      {"Echo", "echo", "abc\n", limits(20s), Ending::exited, 3, "abc\n"},
+      {"Echo", "echo", "abc\n", limits(2min), Ending::exited, 3, "abc\n"},
       {"Loop", "loop", "", limits(1s), Ending::timeLimit},
       {"Sleep", "sleep", "", limits(1s), Ending::timeLimit},
-      {"Flood", "flood", "", limits(20s, 1 << 16), Ending::outputLimit},
-      {"Segfault", "segfault", "", limits(20s), Ending::crashed, kAccessViolation, "",
+      {"Flood", "flood", "", limits(2min, 1 << 16), Ending::outputLimit},
+      {"Segfault", "segfault", "", limits(2min), Ending::crashed, kAccessViolation, "",
        "memóriaelérés"},
-      {"DivisionByZero", "divide", "", limits(20s), Ending::crashed, kDivisionByZero, "",
+      {"DivisionByZero", "divide", "", limits(2min), Ending::crashed, kDivisionByZero, "",
        "nullával osztás"},
-      {"Children", "children", "", limits(20s), Ending::exited, 0, "elindultak\n"},
-      {"Detached", "detached", "", limits(20s), Ending::exited, 0, "elindultak\n"},
-      {"Files", "files", "", limits(20s), Ending::exited, 0, "kesz\n"},
+      {"Children", "children", "", limits(2min), Ending::exited, 0, "elindultak\n"},
+      {"Detached", "detached", "", limits(2min), Ending::exited, 0, "elindultak\n"},
+      {"Files", "files", "", limits(2min), Ending::exited, 0, "kesz\n"},
       {"Memory", "memory", "", limits(60s, 1 << 20, 256 << 20), Ending::memoryLimit},
-      {"WritesBeforeItReads", "write-first", kMegabytes, limits(20s, 8 << 20), Ending::exited, 0,
+      {"WritesBeforeItReads", "write-first", kMegabytes, limits(2min, 8 << 20), Ending::exited, 0,
        std::string(1023, 'y') + "\n"},
-      {"NeverReads", "no-read", kMegabytes, limits(20s), Ending::exited, 0, "nem olvasok\n"},
-      {"StopsReading", "one-line", "elso\n" + kMegabytes, limits(20s), Ending::exited, 0, "elso\n"},
+      {"NeverReads", "no-read", kMegabytes, limits(2min), Ending::exited, 0, "nem olvasok\n"},
+      {"StopsReading", "one-line", "elso\n" + kMegabytes, limits(2min), Ending::exited, 0,
+       "elso\n"},
   };
 }
 
@@ -135,7 +147,7 @@ TEST_P(Fixture, EndsAsExpectedLeavingNothing) {
     const check::TemporaryFolder temporary;
     folder = temporary.path();
     std::ofstream(folder / "adat.txt") << "1 2 3\n";
-    run = check::run({fixture(), row.mode, marker}, folder, row.input, row.limits);
+    run = check::run(fixture(row.mode, marker), folder, row.input, row.limits);
     EXPECT_EQ(leftRunning(marker), 0);
   }
   EXPECT_FALSE(std::filesystem::exists(folder));
@@ -181,8 +193,8 @@ TEST(Run, ManyAtOnceEachWithItsOwnPipes) {
   for (int i = 0; i < kRuns; ++i) {
     threads.emplace_back([i, &runs] {
       const check::TemporaryFolder folder;
-      runs[static_cast<std::size_t>(i)] = check::run(
-          {fixture(), "echo", newMarker()}, folder.path(), std::to_string(i) + "\n", limits(60s));
+      runs[static_cast<std::size_t>(i)] = check::run(fixture("echo", newMarker()), folder.path(),
+                                                     std::to_string(i) + "\n", limits(60s));
     });
   }
   for (auto& thread : threads) thread.join();
@@ -203,7 +215,7 @@ TEST(Run, NotStartedSaysWhy) {
       {text.string(), "nem futtatható: " + text.string()},
   };
   for (const auto& [command, why] : cases) {
-    const check::Run run = check::run({command}, folder.path(), "", limits(20s));
+    const check::Run run = check::run({command}, folder.path(), "", limits(2min));
     EXPECT_EQ(static_cast<int>(run.ending), static_cast<int>(Ending::notStarted)) << command;
     EXPECT_EQ(run.why, why);
   }
@@ -222,6 +234,18 @@ bool noneLeft(Count count) {
     std::this_thread::sleep_for(10ms);
   }
   return true;
+}
+
+TEST(Run, TheScanForProcessesLeftSeesOneRunning) {
+  // Else "none left" would prove nothing.
+  const std::string marker = newMarker();
+  const check::TemporaryFolder folder;
+  std::thread running(
+      [&] { check::run(fixture("until-file", marker), folder.path(), "", limits(5min)); });
+  EXPECT_TRUE(noneLeft([&] { return leftRunning(marker) == 0 ? 1 : 0; }));
+  std::ofstream(folder.path() / "vege") << "x";
+  running.join();
+  EXPECT_EQ(leftRunning(marker), 0);
 }
 
 TEST(Run, ScriptsRunByTheirInterpreter) {
@@ -285,7 +309,8 @@ TEST(CommandFor, TheEntryOfAClass) {
       EXPECT_TRUE(command.empty()) << first;
     } else {
       ASSERT_FALSE(command.empty()) << first;
-      EXPECT_EQ(command.back(), (folder.path() / entry.started).string());
+      EXPECT_EQ(std::filesystem::path(command.back()),
+                (folder.path() / entry.started).make_preferred());
       EXPECT_EQ(command.size(), entry.started.ends_with(".py") ? 2U : 1U);
     }
   }
@@ -296,10 +321,16 @@ TEST(Run, NoneLeftWhenTheCheckerIsInterruptedOrKilled) {
   // The checker (the fixture in its checker mode) is running a sleeper when a signal comes.
   for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGKILL}) {
     const std::string marker = newMarker();
-    const std::string self = fixture();
+    // The checker is given the emulator, if any, to start its sleeper through.
+    std::vector<std::string> command = fixture("checker", marker);
+    const auto program = std::find(command.begin(), command.end(), "checker") - 1;
+    command.insert(command.end(), command.begin(), program);
+    std::vector<char*> argv;
+    for (std::string& argument : command) argv.push_back(argument.data());
+    argv.push_back(nullptr);
     const pid_t checker = fork();
     if (checker == 0) {
-      execl(self.c_str(), self.c_str(), "checker", marker.c_str(), nullptr);
+      execvp(argv[0], argv.data());
       _exit(127);
     }
     // The checker, the keeper it forked and the sleeper carry the marker.
