@@ -27,9 +27,10 @@ std::string typed(const Answers& answers) {
   return input;
 }
 
-std::string countAndEntries(const std::vector<std::string>& entries) {
+template <typename Entries>
+std::string countAndEntries(const Entries& entries) {
   std::string content = std::to_string(entries.size()) + '\n';
-  for (const std::string& entry : entries) content.append(entry).push_back('\n');
+  for (const auto& entry : entries) content.append(entry).push_back('\n');
   return content;
 }
 
@@ -77,8 +78,8 @@ class Builder {
   // A case whose data file is the count and `entries`, one a line, which shrinking may cut.
   void entries(Group group, std::string id, std::string title, std::vector<std::string> list) {
     file(group, std::move(id), std::move(title), countAndEntries(list));
-    cases.back().entries = std::move(list);
-    if (group == Group::size) cases.back().entryCount = cases.back().entries.size();
+    cases.back().shrinkable = true;
+    if (group == Group::size) cases.back().entryCount = list.size();
   }
 
   // End of input after each of the answers in turn: at every question of the dialogue.
@@ -363,8 +364,20 @@ std::vector<CaseSpec> casesOf(std::string_view program, std::uint64_t seed) {
   return std::move(b.cases);
 }
 
-Case withEntries(const CaseSpec& spec, const std::vector<std::string>& entries) {
-  Case shrunk = spec.base;
+std::vector<std::string_view> entriesOf(const Case& c) {
+  std::string_view content = c.files.at(0).content;
+  std::vector<std::string_view> entries;
+  content.remove_prefix(content.find('\n') + 1);  // the count
+  while (!content.empty()) {
+    const std::size_t end = content.find('\n');
+    entries.push_back(content.substr(0, end));
+    content.remove_prefix(end + 1);
+  }
+  return entries;
+}
+
+Case withEntries(const Case& c, const std::vector<std::string_view>& entries) {
+  Case shrunk = c;
   shrunk.files.at(0).content = countAndEntries(entries);
   return shrunk;
 }

@@ -19,18 +19,19 @@ inline constexpr std::array<std::string_view, 4> kPrograms = {"complex-array", "
 bool isProgram(std::string_view program);
 
 // A case as the checker builds it. A case whose data file is the count and then its entries,
-// one a line (the random and the size cases), keeps the entries, so that a failing one can be
-// shrunk to fewer of them.
+// one a line (the random and the size cases), can be shrunk to fewer of them.
 struct CaseSpec {
   Case base;
-  std::vector<std::string> entries;  // empty for a case that cannot be shrunk
-  std::size_t entryCount = 0;        // the count of the size cases: what their time grows with
+  bool shrinkable = false;
+  std::size_t entryCount = 0;  // the count of the size cases: what their time grows with
 };
 
 // Every case of `program`, the random ones drawn from `seed`: the same seed, the same cases.
 std::vector<CaseSpec> casesOf(std::string_view program, std::uint64_t seed);
 
-// `spec`'s case with its data file rewritten to hold just `entries`.
-Case withEntries(const CaseSpec& spec, const std::vector<std::string>& entries);
+// The entries of a shrinkable case's data file, and the case with its data file rewritten to
+// hold just `entries`.
+std::vector<std::string_view> entriesOf(const Case& c);
+Case withEntries(const Case& c, const std::vector<std::string_view>& entries);
 
 }  // namespace check

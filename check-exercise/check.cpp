@@ -101,8 +101,15 @@ std::string endingInWords(const Run& run, const Limits& limits) {
 CaseResult resultOf(const Case& shown, const Run& model, const Run& student, Judgement judgement,
                     const Limits& limits) {
   CaseResult r;
-  r.shown = shown;
   r.verdict = judgement.verdict;
+  // A case that passed is shown by its title alone: its answers and files stay with the case.
+  if (r.verdict == Verdict::pass) {
+    r.shown.id = shown.id;
+    r.shown.group = shown.group;
+    r.shown.title = shown.title;
+  } else {
+    r.shown = shown;
+  }
   r.expectedStatus = model.status;
   if (student.ending == Ending::exited) r.actualStatus = student.status;
   if (r.verdict != Verdict::pass) {
@@ -123,13 +130,13 @@ CaseResult resultOf(const Case& shown, const Run& model, const Run& student, Jud
 // what the report shows, with its own outputs and hints.
 CaseResult shrunk(const Settings& settings, const CaseSpec& spec, const Entry& entry,
                   CaseResult failed) {
-  std::vector<std::string> entries = spec.entries;
+  std::vector<std::string_view> entries = entriesOf(spec.base);
   int budget = 60;
   std::optional<CaseResult> smallest;
   for (std::size_t chunk = entries.size() / 2; chunk >= 1 && budget > 0;) {
     bool progress = false;
     for (std::size_t start = 0; start < entries.size() && budget > 0; --budget) {
-      std::vector<std::string> fewer = entries;
+      std::vector<std::string_view> fewer = entries;
       fewer.erase(
           fewer.begin() + static_cast<std::ptrdiff_t>(start),
           fewer.begin() + static_cast<std::ptrdiff_t>(std::min(start + chunk, fewer.size())));
@@ -137,7 +144,7 @@ CaseResult shrunk(const Settings& settings, const CaseSpec& spec, const Entry& e
         start += chunk;
         continue;
       }
-      const Case c = withEntries(spec, fewer);
+      const Case c = withEntries(spec.base, fewer);
       const Run model = runModel(settings.program, c);
       const Limits limits = studentLimits(settings.limits, model);
       const Run student = runCase(entry.command, c, limits);
@@ -164,16 +171,23 @@ bool shrinkable(Verdict verdict) {
 }
 
 // Names the square growth on the size cases that did not pass.
+// The student's processor time on each case, and how each ended.
+struct Spent {
+  std::chrono::milliseconds processor{0};
+  Ending ending = Ending::notStarted;
+};
+
+// Names the square growth on the size cases that did not pass.
 void judgeGrowth(const std::vector<CaseSpec>& specs, Submission& submission,
-                 const std::vector<Ending>& endings) {
+                 const std::vector<Spent>& spent, std::chrono::milliseconds limit) {
   std::vector<Timing> timings;
   for (std::size_t i = 0; i < specs.size(); ++i) {
     if (specs[i].entryCount == 0) continue;
-    const CaseResult& r = submission.cases[i];
-    timings.push_back({specs[i].entryCount, std::chrono::duration<double>(r.elapsed).count(),
-                       endings[i] == Ending::exited});
+    timings.push_back({specs[i].entryCount,
+                       std::chrono::duration<double>(spent[i].processor).count(),
+                       spent[i].ending == Ending::exited});
   }
-  if (!growsLikeSquare(timings)) return;
+  if (!growsLikeSquare(timings, std::chrono::duration<double>(limit).count())) return;
   for (std::size_t i = 0; i < specs.size(); ++i) {
     CaseResult& r = submission.cases[i];
     if (specs[i].entryCount != 0 && r.verdict != Verdict::pass) {
@@ -197,14 +211,14 @@ Report checkAll(const Settings& settings, const std::vector<Entry>& entries) {
   report.seed = settings.seed;
   report.wholeClass = settings.wholeClass;
   report.submissions.resize(entries.size());
-  std::vector<std::vector<Ending>> endings(entries.size());
+  std::vector<std::vector<Spent>> spent(entries.size());
   for (std::size_t e = 0; e < entries.size(); ++e) {
     report.submissions[e].name = entries[e].name;
     report.submissions[e].command = entries[e].command;
     report.submissions[e].notStarted = entries[e].notStarted;
     if (entries[e].notStarted.empty()) {
       report.submissions[e].cases.resize(specs.size());
-      endings[e].resize(specs.size());
+      spent[e].resize(specs.size());
     }
   }
   parallelFor(entries.size() * specs.size(), jobs, [&](std::size_t task) {
@@ -214,11 +228,11 @@ Report checkAll(const Settings& settings, const std::vector<Entry>& entries) {
     const CaseSpec& spec = specs[i];
     const Limits limits = studentLimits(settings.limits, models[i]);
     const Run student = runCase(entries[e].command, spec.base, limits);
-    endings[e][i] = student.ending;
+    spent[e][i] = {student.processorTime, student.ending};
     CaseResult result =
         resultOf(spec.base, models[i], student,
                  judge(settings.program, spec.base.group, models[i], student), limits);
-    if (!spec.entries.empty() && shrinkable(result.verdict)) {
+    if (spec.shrinkable && shrinkable(result.verdict)) {
       result = shrunk(settings, spec, entries[e], std::move(result));
     }
     report.submissions[e].cases[i] = std::move(result);
@@ -227,14 +241,14 @@ Report checkAll(const Settings& settings, const std::vector<Entry>& entries) {
   for (std::size_t e = 0; e < entries.size(); ++e) {
     Submission& submission = report.submissions[e];
     if (submission.cases.empty()) continue;
-    const bool started = std::any_of(endings[e].begin(), endings[e].end(),
-                                     [](Ending ending) { return ending != Ending::notStarted; });
+    const bool started = std::any_of(spent[e].begin(), spent[e].end(),
+                                     [](const Spent& s) { return s.ending != Ending::notStarted; });
     if (!started) {
       submission.notStarted = submission.cases.front().ending;
       submission.cases.clear();
       continue;
     }
-    judgeGrowth(specs, submission, endings[e]);
+    judgeGrowth(specs, submission, spent[e], settings.limits.time);
   }
   return report;
 }

@@ -337,30 +337,36 @@ Judgement judge(std::string_view program, Group group, const Run& model, const R
   return j;
 }
 
-bool growsLikeSquare(std::vector<Timing> timings) {
+bool growsLikeSquare(std::vector<Timing> timings, double limit) {
   std::sort(timings.begin(), timings.end(),
             [](const Timing& x, const Timing& y) { return x.count < y.count; });
-  // The program's start, which every case pays: the least time of any.
+  // The program's start, which every case pays: the least time of any that finished.
   double start = std::numeric_limits<double>::infinity();
-  for (const Timing& t : timings) start = std::min(start, t.seconds);
-  // From the smallest size whose time stands well above the start, over the widest span of
-  // sizes, where a busy machine's noise weighs least. A case stopped at the time limit gives a
-  // lower bound, which can only show a steep growth.
+  for (const Timing& t : timings) {
+    if (t.finished) start = std::min(start, t.seconds);
+  }
+  // From the smallest size whose time stands well above the start to the largest that finished:
+  // the widest span of sizes, where noise weighs least.
   const auto from = std::find_if(timings.begin(), timings.end(), [&](const Timing& t) {
     return t.finished && t.seconds - start >= 0.1;
   });
   if (from == timings.end()) return false;
-  const auto exponent = [&](const Timing& to) {
-    return std::log((to.seconds - start) / (from->seconds - start)) /
-           std::log(static_cast<double>(to.count) / static_cast<double>(from->count));
-  };
   constexpr double kSquare = 1.5;  // halfway between the count (1) and its square (2)
-  std::optional<double> finished;
+  const auto ratio = [](const Timing& larger, const Timing& smaller) {
+    return static_cast<double>(larger.count) / static_cast<double>(smaller.count);
+  };
+  const Timing* last = &*from;
   for (auto to = from + 1; to != timings.end(); ++to) {
-    if (!to->finished && exponent(*to) >= kSquare) return true;
-    if (to->finished) finished = exponent(*to);
+    if (to->finished) {
+      last = &*to;
+    } else if ((last->seconds - start) * std::pow(ratio(*to, *last), kSquare) < limit / 2) {
+      return true;  // stopped at the limit where a growth like the count stays well within it
+    }
   }
-  return finished.value_or(0) >= kSquare;
+  if (last == &*from) return false;
+  const double exponent =
+      std::log((last->seconds - start) / (from->seconds - start)) / std::log(ratio(*last, *from));
+  return exponent >= kSquare;
 }
 
 }  // namespace check

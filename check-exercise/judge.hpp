@@ -21,8 +21,8 @@ struct Judgement {
 
 Judgement judge(std::string_view program, Group group, const Run& model, const Run& student);
 
-// The time of one size case: how many entries, how long it ran, and whether it ended by itself
-// (a case stopped at the time limit gives a time that is only a lower bound).
+// The time of one size case: how many entries, the processor time it took, and whether it
+// ended by itself.
 struct Timing {
   std::size_t count = 0;
   double seconds = 0;
@@ -30,8 +30,10 @@ struct Timing {
 };
 
 // Whether the times grow like the square of the count, judged over the widest span of sizes
-// whose times stand well above the program's start.
-bool growsLikeSquare(std::vector<Timing> timings);
+// whose times stand well above the program's start. A case stopped at `limit` seconds counts as
+// such growth when a growth like the count from the largest that finished would have stayed
+// well within it.
+bool growsLikeSquare(std::vector<Timing> timings, double limit);
 
 // The hint that says so.
 extern const std::string_view kSquareHint;

@@ -44,8 +44,9 @@ constexpr int kFirstOwnDescriptor = 10;  // the pipes are kept above the keeper'
 struct Message {
   enum Tag : std::int32_t { execFailed = 1, ended = 2, stopped = 3 };
   std::int32_t tag = 0;
-  std::int32_t value = 0;            // errno, or the status from waitpid
-  std::int64_t peakResidentKiB = 0;  // the program's, from wait4
+  std::int32_t value = 0;                  // errno, or the status from waitpid
+  std::int64_t peakResidentKiB = 0;        // the program's, from wait4
+  std::int64_t processorMicroseconds = 0;  // the program's user and system time, from wait4
 };
 static_assert(sizeof(Message) <= PIPE_BUF, "one message is one atomic write");
 
@@ -190,7 +191,11 @@ struct Start {
       if (reaped <= 0) break;
       if (reaped == program) {
         endEveryone(program);
-        writeMessage(3, {Message::ended, status, usage.ru_maxrss});
+        const auto micro = [](const timeval& t) {
+          return static_cast<std::int64_t>(t.tv_sec) * 1000000 + t.tv_usec;
+        };
+        writeMessage(3, {Message::ended, status, usage.ru_maxrss,
+                         micro(usage.ru_utime) + micro(usage.ru_stime)});
         ::_exit(0);
       }
     }
@@ -543,6 +548,7 @@ Run run(const std::vector<std::string>& command, const std::filesystem::path& fo
   if (complete) {
     result.peakMemory =
         std::max(result.peakMemory, static_cast<std::uint64_t>(message.peakResidentKiB) << 10);
+    result.processorTime = std::chrono::milliseconds(message.processorMicroseconds / 1000);
   }
   if (complete && message.tag == Message::execFailed) {
     result.ending = Ending::notStarted;

@@ -343,6 +343,14 @@ Run run(const std::vector<std::string>& command, const std::filesystem::path& fo
                                 sizeof account, nullptr)) {
     result.peakMemory = std::max<std::uint64_t>(result.peakMemory, account.PeakJobMemoryUsed);
   }
+  // The processor time of every process of the job, in 100 ns steps.
+  JOBOBJECT_BASIC_ACCOUNTING_INFORMATION times{};
+  if (stoppedFor == Ending::exited &&
+      QueryInformationJobObject(job.get(), JobObjectBasicAccountingInformation, &times,
+                                sizeof times, nullptr)) {
+    result.processorTime = std::chrono::milliseconds(
+        (times.TotalUserTime.QuadPart + times.TotalKernelTime.QuadPart) / 10000);
+  }
   outputReader.join();
   errorsReader.join();
   // A program that never read its input left the feeder waiting on a full pipe: with every

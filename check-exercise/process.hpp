@@ -37,6 +37,10 @@ struct Run {
   std::string errors;            // standard error, at most a cap of its own
   std::uint64_t peakMemory = 0;  // bytes, the largest seen; 0 when it could not be measured
   std::chrono::milliseconds elapsed{0};
+  // The processor time, user and system, of a program that ended by itself (with the children
+  // it waited for); 0 when it could not be measured. Unlike `elapsed`, a busy machine barely
+  // moves it.
+  std::chrono::milliseconds processorTime{0};
 };
 
 // Runs `command` (the program and its arguments; a bare name is looked up on PATH) with
