@@ -23,7 +23,6 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <system_error>
 
@@ -108,10 +107,77 @@ bool killChildren() {
   return true;
 }
 
+// Sends SIGKILL to each process whose environment holds `marker` (a whole entry), and says how
+// many it found. A zombie has no environment left to read.
+int killMarked(const char* marker, std::size_t length) {
+  static char entries[1 << 15];  // for getdents64
+  static char environment[1 << 17];
+  const int proc = ::open("/proc", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (proc < 0) return 0;
+  int found = 0;
+  for (;;) {
+    const long got = ::syscall(SYS_getdents64, proc, entries, sizeof entries);
+    if (got <= 0) break;
+    for (long at = 0; at < got;) {
+      struct Entry {
+        std::uint64_t inode;
+        std::int64_t offset;
+        unsigned short size;
+        unsigned char type;
+        char name[1];
+      };
+      const auto* entry = reinterpret_cast<const Entry*>(entries + at);
+      at += entry->size;
+      long pid = 0;
+      const char* c = entry->name;
+      for (; *c >= '0' && *c <= '9'; ++c) pid = pid * 10 + (*c - '0');
+      if (*c != '\0' || pid == 0) continue;
+      char path[40] = "/proc/";
+      std::size_t end = 6;
+      for (const char* d = entry->name; *d != '\0'; ++d) path[end++] = *d;
+      std::memcpy(path + end, "/environ", sizeof "/environ");
+      const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+      if (fd < 0) continue;
+      std::size_t size = 0;
+      for (ssize_t part = 1; part > 0 && size < sizeof environment;
+           size += static_cast<std::size_t>(part)) {
+        part = ::read(fd, environment + size, sizeof environment - size);
+        if (part < 0) part = 0;
+      }
+      ::close(fd);
+      for (std::size_t start = 0; start + length <= size;) {
+        if (std::memcmp(environment + start, marker, length) == 0 &&
+            (start + length == size || environment[start + length] == '\0')) {
+          ::kill(static_cast<pid_t>(pid), SIGKILL);
+          ++found;
+          break;
+        }
+        const void* next = std::memchr(environment + start, '\0', size - start);
+        if (next == nullptr) break;
+        start = static_cast<std::size_t>(static_cast<const char*>(next) - environment) + 1;
+      }
+    }
+  }
+  ::close(proc);
+  return found;
+}
+
 // Kills and reaps every process below the keeper. Each one killed hands its own children to
-// the keeper as it dies, so rounds of killing the keeper's children reach the whole tree.
-void endEveryone(pid_t program) {
+// the keeper as it dies, so rounds of killing the keeper's children reach the whole tree. Where
+// the keeper cannot be a subreaper (qemu-user refuses it), the program's descendants go to
+// init instead; they are found by the marker in their environment (`marker`, else null).
+void endEveryone(pid_t program, const char* marker, std::size_t markerLength) {
   ::kill(-program, SIGKILL);
+  if (marker != nullptr) {
+    for (;;) {
+      const int found = killMarked(marker, markerLength);
+      while (::waitpid(-1, nullptr, WNOHANG) > 0) {
+      }
+      if (found == 0 && ::waitpid(-1, nullptr, WNOHANG) < 0 && errno == ECHILD) return;
+      const timespec pause{0, 1000000};
+      ::nanosleep(&pause, nullptr);
+    }
+  }
   for (;;) {
     const bool listed = killChildren();
     int status = 0;
@@ -124,6 +190,9 @@ void endEveryone(pid_t program) {
 struct Start {
   const char* path;  // absolute
   char* const* argv;
+  char* const* environment;  // the checker's, after the marker of this run
+  const char* marker;
+  std::size_t markerLength;
   const char* folder;
   int input, output, errors, status;  // the child's ends of the pipes
   pid_t checker;
@@ -144,7 +213,7 @@ struct Start {
     writeMessage(3, {Message::execFailed, -errno, 0});
     ::_exit(127);
   }
-  ::execve(start.path, start.argv, environ);
+  ::execve(start.path, start.argv, start.environment);
   writeMessage(3, {Message::execFailed, errno, 0});
   ::_exit(127);
 }
@@ -161,7 +230,8 @@ struct Start {
   ::dup2(start.errors, 2);
   ::dup2(start.status, 3);
   closeFrom(4);
-  ::prctl(PR_SET_CHILD_SUBREAPER, 1);
+  const bool subreaper = ::prctl(PR_SET_CHILD_SUBREAPER, 1) == 0;
+  const char* marker = subreaper ? nullptr : start.marker;
   ::prctl(PR_SET_PDEATHSIG, SIGTERM);
   if (::getppid() != start.checker) ::_exit(1);
 
@@ -179,7 +249,7 @@ struct Start {
     const int signal = ::sigwaitinfo(&waited, &info);
     if (signal < 0) continue;
     if (signal != SIGCHLD) {
-      endEveryone(program);
+      endEveryone(program, marker, start.markerLength);
       writeMessage(3, {Message::stopped, 0, 0});
       ::_exit(0);
     }
@@ -189,7 +259,7 @@ struct Start {
       const pid_t reaped = ::wait4(-1, &status, WNOHANG, &usage);
       if (reaped <= 0) break;
       if (reaped == program) {
-        endEveryone(program);
+        endEveryone(program, marker, start.markerLength);
         writeMessage(3, {Message::ended, status, usage.ru_maxrss});
         ::_exit(0);
       }
@@ -263,9 +333,9 @@ bool findProgram(const std::string& name, std::string& path, std::string& why) {
   bool seen = false;
   while (!name.empty()) {
     const std::size_t colon = folders.find(':');
-    std::string folder(folders.substr(0, colon));
-    if (folder.empty()) folder = ".";
-    const std::string candidate = folder + "/" + name;
+    const std::string_view folder = folders.substr(0, colon);
+    std::string candidate(folder.empty() ? "." : folder);
+    candidate.append("/").append(name);
     if (isExecutableFile(candidate)) {
       path = std::filesystem::absolute(candidate, error).string();
       return true;
@@ -278,6 +348,31 @@ bool findProgram(const std::string& name, std::string& path, std::string& why) {
   return false;
 }
 
+// A file of /proc, whole; empty when it is gone (its process has ended).
+std::string procFile(const std::string& name) {
+  std::string text;
+  const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return text;
+  char buffer[4096];
+  for (ssize_t got = 0; (got = ::read(fd, buffer, sizeof buffer)) > 0;) {
+    text.append(buffer, static_cast<std::size_t>(got));
+  }
+  ::close(fd);
+  return text;
+}
+
+// The numbers that `text` holds, separated by blanks.
+std::vector<std::uint64_t> numbersIn(const std::string& text) {
+  std::vector<std::uint64_t> numbers;
+  const char* at = text.c_str();
+  for (char* end = nullptr;; at = end) {
+    const std::uint64_t number = std::strtoull(at, &end, 10);
+    if (end == at) break;
+    numbers.push_back(number);
+  }
+  return numbers;
+}
+
 // The children of `pid`, from each of its threads' lists in /proc.
 std::vector<pid_t> childrenOf(pid_t pid) {
   std::vector<pid_t> children;
@@ -286,8 +381,10 @@ std::vector<pid_t> childrenOf(pid_t pid) {
   if (folder == nullptr) return children;
   while (const dirent* entry = ::readdir(folder)) {
     if (entry->d_name[0] == '.') continue;
-    std::ifstream list(tasks + "/" + entry->d_name + "/children");
-    for (pid_t child = 0; list >> child;) children.push_back(child);
+    for (const std::uint64_t child :
+         numbersIn(procFile(tasks + "/" + entry->d_name + "/children"))) {
+      children.push_back(static_cast<pid_t>(child));
+    }
   }
   ::closedir(folder);
   return children;
@@ -301,9 +398,10 @@ std::uint64_t residentBelow(pid_t keeper) {
   while (!pending.empty()) {
     const pid_t pid = pending.back();
     pending.pop_back();
-    std::ifstream statm("/proc/" + std::to_string(pid) + "/statm");
-    std::uint64_t size = 0, resident = 0;
-    if (statm >> size >> resident) total += resident * pageSize;
+    // Its size and then its resident size, in pages.
+    const std::vector<std::uint64_t> pages =
+        numbersIn(procFile("/proc/" + std::to_string(pid) + "/statm"));
+    if (pages.size() >= 2) total += pages[1] * pageSize;
     for (const pid_t child : childrenOf(pid)) pending.push_back(child);
   }
   return total;
@@ -418,6 +516,13 @@ Run run(const std::vector<std::string>& command, const std::filesystem::path& fo
   for (std::string& argument : arguments) argv.push_back(argument.data());
   argv.push_back(nullptr);
   const std::string folderName = folder.string();
+  // A mark in the environment that every process of this run inherits.
+  static std::atomic<unsigned> runs{0};
+  std::string marker =
+      "CHECK_EXERCISE_RUN=" + std::to_string(::getpid()) + "-" + std::to_string(runs++);
+  std::vector<char*> environment{marker.data()};
+  for (char** entry = environ; *entry != nullptr; ++entry) environment.push_back(*entry);
+  environment.push_back(nullptr);
 
   Descriptor inputRead, inputWrite, outputRead, outputWrite, errorsRead, errorsWrite, statusRead,
       statusWrite;
@@ -427,8 +532,17 @@ Run run(const std::vector<std::string>& command, const std::filesystem::path& fo
     return result;
   }
   const PipeSignalHeld pipeSignal;
-  const Start start{path.c_str(),      argv.data(),       folderName.c_str(), inputRead.get(),
-                    outputWrite.get(), errorsWrite.get(), statusWrite.get(),  ::getpid()};
+  const Start start{.path = path.c_str(),
+                    .argv = argv.data(),
+                    .environment = environment.data(),
+                    .marker = marker.c_str(),
+                    .markerLength = marker.size(),
+                    .folder = folderName.c_str(),
+                    .input = inputRead.get(),
+                    .output = outputWrite.get(),
+                    .errors = errorsWrite.get(),
+                    .status = statusWrite.get(),
+                    .checker = ::getpid()};
   const Clock::time_point started = Clock::now();
   const pid_t keeper = ::fork();
   if (keeper < 0) {

@@ -2,6 +2,7 @@
 // `process-fixture MODE MARKER...`. The marker only names its processes, for the tests to find
 // any that were left running.
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -108,7 +109,12 @@ int main(int argc, char** argv) {
   }
   if (mode == "divide") {
     volatile int zero = 0;
-    return argc / zero;
+    const int quotient = argc / zero;
+#ifndef _WIN32
+    // A processor that does not trap it (ARM gives 0) is told by the signal that x86 sends.
+    std::raise(SIGFPE);
+#endif
+    return quotient;
   }
   if (mode == "children" || mode == "detached") {
     for (int i = 0; i < 4; ++i) startSleeper(argv[0], marker, mode == "detached");

@@ -84,8 +84,12 @@ int leftRunning(const std::string& marker) {
   CloseHandle(snapshot);
 #else
   for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-    std::ifstream file(entry.path() / "cmdline");
-    const std::string line((std::istreambuf_iterator<char>(file)), {});
+    // Read by the C library, which takes a process that ends meanwhile as an empty file.
+    std::string line(4096, '\0');
+    if (std::FILE* file = std::fopen((entry.path() / "cmdline").c_str(), "rb")) {
+      line.resize(std::fread(line.data(), 1, line.size(), file));
+      std::fclose(file);
+    }
     if (line.find(marker) != std::string::npos) ++count;
   }
 #endif
@@ -323,8 +327,9 @@ TEST(Run, NoneLeftWhenTheCheckerIsInterruptedOrKilled) {
     const std::string marker = newMarker();
     // The checker is given the emulator, if any, to start its sleeper through.
     std::vector<std::string> command = fixture("checker", marker);
-    const auto program = std::find(command.begin(), command.end(), "checker") - 1;
-    command.insert(command.end(), command.begin(), program);
+    const std::vector<std::string> emulator(
+        command.begin(), std::find(command.begin(), command.end(), "checker") - 1);
+    command.insert(command.end(), emulator.begin(), emulator.end());
     std::vector<char*> argv;
     for (std::string& argument : command) argv.push_back(argument.data());
     argv.push_back(nullptr);
