@@ -23,12 +23,11 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <system_error>
 
 #include "process-system.hpp"
-
-extern char** environ;
 
 namespace check {
 namespace {
@@ -107,54 +106,62 @@ bool killChildren() {
   return true;
 }
 
-// Sends SIGKILL to each process whose environment holds `marker` (a whole entry), and says how
-// many it found. A zombie has no environment left to read.
-int killMarked(const char* marker, std::size_t length) {
-  static char entries[1 << 15];  // for getdents64
+// Whether the environment of the process `pid` (its number as text) holds `marker` as a whole
+// entry. A zombie has no environment left to read.
+bool environmentHolds(const char* pid, const char* marker, std::size_t length) {
   static char environment[1 << 17];
+  char path[40] = "/proc/";
+  std::size_t end = 6;
+  for (const char* digit = pid; *digit != '\0' && end < 20; ++digit) path[end++] = *digit;
+  std::memcpy(path + end, "/environ", sizeof "/environ");
+  const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  std::size_t size = 0;
+  for (ssize_t part = 1; part > 0 && size < sizeof environment;) {
+    part = ::read(fd, environment + size, sizeof environment - size);
+    if (part > 0) size += static_cast<std::size_t>(part);
+  }
+  ::close(fd);
+  for (std::size_t start = 0; start + length <= size;) {
+    if (std::memcmp(environment + start, marker, length) == 0 &&
+        (start + length == size || environment[start + length] == '\0')) {
+      return true;
+    }
+    const void* next = std::memchr(environment + start, '\0', size - start);
+    if (next == nullptr) break;
+    start = static_cast<std::size_t>(static_cast<const char*>(next) - environment) + 1;
+  }
+  return false;
+}
+
+// The number that the name of a folder of /proc is; 0 for any other name.
+pid_t processNumber(const char* name) {
+  long pid = 0;
+  for (; *name >= '0' && *name <= '9'; ++name) pid = pid * 10 + (*name - '0');
+  return *name == '\0' ? static_cast<pid_t>(pid) : 0;
+}
+
+// Sends SIGKILL to each process whose environment holds `marker`, and says how many it found.
+int killMarked(const char* marker, std::size_t length) {
+  struct Entry {  // of getdents64
+    std::uint64_t inode;
+    std::int64_t offset;
+    unsigned short size;
+    unsigned char type;
+    char name[1];
+  };
+  static char entries[1 << 15];
   const int proc = ::open("/proc", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (proc < 0) return 0;
   int found = 0;
-  for (;;) {
-    const long got = ::syscall(SYS_getdents64, proc, entries, sizeof entries);
-    if (got <= 0) break;
+  for (long got = 0; (got = ::syscall(SYS_getdents64, proc, entries, sizeof entries)) > 0;) {
     for (long at = 0; at < got;) {
-      struct Entry {
-        std::uint64_t inode;
-        std::int64_t offset;
-        unsigned short size;
-        unsigned char type;
-        char name[1];
-      };
       const auto* entry = reinterpret_cast<const Entry*>(entries + at);
       at += entry->size;
-      long pid = 0;
-      const char* c = entry->name;
-      for (; *c >= '0' && *c <= '9'; ++c) pid = pid * 10 + (*c - '0');
-      if (*c != '\0' || pid == 0) continue;
-      char path[40] = "/proc/";
-      std::size_t end = 6;
-      for (const char* d = entry->name; *d != '\0'; ++d) path[end++] = *d;
-      std::memcpy(path + end, "/environ", sizeof "/environ");
-      const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-      if (fd < 0) continue;
-      std::size_t size = 0;
-      for (ssize_t part = 1; part > 0 && size < sizeof environment;
-           size += static_cast<std::size_t>(part)) {
-        part = ::read(fd, environment + size, sizeof environment - size);
-        if (part < 0) part = 0;
-      }
-      ::close(fd);
-      for (std::size_t start = 0; start + length <= size;) {
-        if (std::memcmp(environment + start, marker, length) == 0 &&
-            (start + length == size || environment[start + length] == '\0')) {
-          ::kill(static_cast<pid_t>(pid), SIGKILL);
-          ++found;
-          break;
-        }
-        const void* next = std::memchr(environment + start, '\0', size - start);
-        if (next == nullptr) break;
-        start = static_cast<std::size_t>(static_cast<const char*>(next) - environment) + 1;
+      const pid_t pid = processNumber(entry->name);
+      if (pid != 0 && environmentHolds(entry->name, marker, length)) {
+        ::kill(pid, SIGKILL);
+        ++found;
       }
     }
   }
@@ -477,7 +484,7 @@ class KeeperSlot {
   std::atomic<pid_t>* slot_ = nullptr;
 };
 
-void onInterrupt(int) {
+void onInterrupt(int /*signal*/) {
   for (auto& slot : runningKeepers) {
     const pid_t keeper = slot.load();
     if (keeper > 0) ::kill(keeper, SIGTERM);
@@ -500,190 +507,242 @@ void makeRemovable(const std::filesystem::path& folder) {
   }
 }
 
+// What the program is started with, prepared before the fork, which may touch nothing else.
+struct Prepared {
+  std::string path;
+  std::vector<std::string> arguments;
+  std::vector<char*> argv;
+  std::string folder;
+  std::string marker;  // in the environment of every process of the run
+  std::vector<char*> environment;
+
+  Prepared(std::string program, const std::vector<std::string>& command,
+           const std::filesystem::path& where)
+      : path(std::move(program)), arguments(command), folder(where.string()) {
+    static std::atomic<unsigned> runs{0};
+    marker = "CHECK_EXERCISE_RUN=" + std::to_string(::getpid()) + "-" + std::to_string(runs++);
+    argv.reserve(arguments.size() + 1);
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    environment.push_back(marker.data());
+    for (char** entry = environ; *entry != nullptr; ++entry) environment.push_back(*entry);
+    environment.push_back(nullptr);
+  }
+};
+
+// One run seen from the checker: the keeper, the pipes to and from the program, and what has
+// come through them.
+class Watch {
+ public:
+  Watch(std::string_view input, const Limits& limits, Run& result)
+      : input_(input), limits_(limits), result_(result) {}
+
+  // Forks the keeper; false, with `why` set, if it could not.
+  bool start(const Prepared& prepared) {
+    Descriptor inputRead;
+    Descriptor outputWrite;
+    Descriptor errorsWrite;
+    Descriptor statusWrite;
+    if (!makePipe(inputRead, inputWrite_) || !makePipe(outputRead_, outputWrite) ||
+        !makePipe(errorsRead_, errorsWrite) || !makePipe(statusRead_, statusWrite)) {
+      result_.why = "nem indítható: nincs elég leíró a csövekhez";
+      return false;
+    }
+    const Start start{.path = prepared.path.c_str(),
+                      .argv = prepared.argv.data(),
+                      .environment = prepared.environment.data(),
+                      .marker = prepared.marker.c_str(),
+                      .markerLength = prepared.marker.size(),
+                      .folder = prepared.folder.c_str(),
+                      .input = inputRead.get(),
+                      .output = outputWrite.get(),
+                      .errors = errorsWrite.get(),
+                      .status = statusWrite.get(),
+                      .checker = ::getpid()};
+    started_ = Clock::now();
+    keeper_ = ::fork();
+    if (keeper_ < 0) {
+      result_.why = "nem indítható: a rendszer nem indít több folyamatot";
+      return false;
+    }
+    if (keeper_ == 0) keep(start);
+    slot_.emplace(keeper_);
+    for (const Descriptor* end : {&inputWrite_, &outputRead_, &errorsRead_, &statusRead_}) {
+      setNonBlocking(end->get());
+    }
+    if (input_.empty()) inputWrite_.reset();
+    return true;
+  }
+
+  // Feeds, reads and watches until the keeper has reported and gone.
+  void watch() {
+    const Clock::time_point deadline = started_ + limits_.time;
+    Clock::time_point nextSample = started_;
+    while (statusRead_.open()) {
+      const Clock::time_point now = Clock::now();
+      if (now >= deadline) stop(Ending::timeLimit);
+      if (!stopping_ && now >= nextSample) {
+        sample();
+        nextSample = now + kSampleEvery;
+      }
+      waitForPipes(stopping_ ? Clock::time_point::max() : std::min(deadline, nextSample));
+      feed();
+      drain();
+      readMessage();
+    }
+    // The keeper has gone, and with it every process that could still write: what is left in
+    // the pipes is all there is.
+    inputWrite_.reset();
+    drain();
+    siginfo_t info{};
+    while (::waitid(P_PID, static_cast<id_t>(keeper_), &info, WEXITED | WNOWAIT) < 0 &&
+           errno == EINTR) {
+    }
+    slot_.reset();
+    while (::waitpid(keeper_, nullptr, 0) < 0 && errno == EINTR) {
+    }
+  }
+
+  // How the program ended, from the keeper's report.
+  void conclude(const Prepared& prepared, const std::string& given) {
+    const bool complete = messageBytes_ == sizeof message_;
+    if (complete) {
+      result_.peakMemory =
+          std::max(result_.peakMemory, static_cast<std::uint64_t>(message_.peakResidentKiB) << 10);
+    }
+    if (complete && message_.tag == Message::execFailed) {
+      result_.ending = Ending::notStarted;
+      result_.why = message_.value < 0 ? "nem lehet a mappájában elindítani: " + prepared.folder
+                    : message_.value == ENOENT ? "a parancs nem található: " + given
+                                               : "nem futtatható: " + given;
+    } else if (stopping_) {
+      result_.ending = stoppedFor_;
+      result_.why = limitInWords(stoppedFor_, limits_);
+    } else if (!complete || message_.tag != Message::ended) {
+      // The keeper was killed, and the program with it.
+      result_.ending = Ending::crashed;
+      result_.status = SIGKILL;
+      result_.why = signalInWords(SIGKILL);
+    } else if (WIFSIGNALED(message_.value)) {
+      result_.ending = Ending::crashed;
+      result_.status = WTERMSIG(message_.value);
+      result_.why = signalInWords(result_.status);
+    } else {
+      result_.ending = Ending::exited;
+      result_.status = WEXITSTATUS(message_.value);
+    }
+  }
+
+ private:
+  void stop(Ending ending) {
+    if (stopping_) return;
+    stopping_ = true;
+    stoppedFor_ = ending;
+    measureTime();
+    ::kill(keeper_, SIGTERM);
+  }
+
+  void measureTime() {
+    result_.elapsed =
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started_);
+  }
+
+  void sample() {
+    const std::uint64_t resident = residentBelow(keeper_);
+    result_.peakMemory = std::max(result_.peakMemory, resident);
+    if (resident > limits_.memoryBytes) stop(Ending::memoryLimit);
+  }
+
+  void waitForPipes(Clock::time_point until) {
+    std::array<pollfd, 4> watched{};
+    nfds_t count = 0;
+    for (const Descriptor* fd : {&outputRead_, &errorsRead_, &statusRead_}) {
+      if (fd->open()) watched[count++] = {fd->get(), POLLIN, 0};
+    }
+    if (inputWrite_.open()) watched[count++] = {inputWrite_.get(), POLLOUT, 0};
+    int timeout = -1;
+    if (until != Clock::time_point::max()) {
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now());
+      timeout = static_cast<int>(std::clamp<long long>(left.count(), 0, 1 << 30));
+    }
+    ::poll(watched.data(), count, timeout);
+  }
+
+  void feed() {
+    if (!inputWrite_.open()) return;
+    const ssize_t written = ::write(inputWrite_.get(), input_.data(), input_.size());
+    if (written > 0) input_.remove_prefix(static_cast<std::size_t>(written));
+    // A program that ends, or closes its input, before it has read it all is no fault here.
+    if (written < 0 && errno == EPIPE) pipeSignal_.discard();
+    if (input_.empty() || (written < 0 && errno != EAGAIN && errno != EINTR)) inputWrite_.reset();
+  }
+
+  void drain() {
+    outputSeen_ += readInto(outputRead_, result_.output, limits_.outputBytes);
+    if (outputSeen_ > limits_.outputBytes) stop(Ending::outputLimit);
+    readInto(errorsRead_, result_.errors, kErrorsCap);
+  }
+
+  // Reads what `fd` holds now into `kept` up to `cap`, and says how much came.
+  std::uint64_t readInto(Descriptor& fd, std::string& kept, std::uint64_t cap) {
+    std::uint64_t came = 0;
+    while (fd.open()) {
+      const ssize_t got = ::read(fd.get(), buffer_.data(), buffer_.size());
+      if (got < 0 && errno == EINTR) continue;
+      if (got == 0 || (got < 0 && errno != EAGAIN)) fd.reset();
+      if (got <= 0) break;
+      came += static_cast<std::uint64_t>(got);
+      const std::size_t room = cap > kept.size() ? static_cast<std::size_t>(cap - kept.size()) : 0;
+      kept.append(buffer_.data(), std::min(static_cast<std::size_t>(got), room));
+    }
+    return came;
+  }
+
+  void readMessage() {
+    while (statusRead_.open()) {
+      const ssize_t got =
+          ::read(statusRead_.get(), reinterpret_cast<char*>(&message_) + messageBytes_,
+                 sizeof message_ - messageBytes_);
+      if (got < 0 && errno == EINTR) continue;
+      if (got == 0 || (got < 0 && errno != EAGAIN)) statusRead_.reset();
+      if (got <= 0) break;
+      messageBytes_ += static_cast<std::size_t>(got);
+      if (messageBytes_ == sizeof message_ && !stopping_) measureTime();
+    }
+  }
+
+  std::string_view input_;
+  const Limits& limits_;
+  Run& result_;
+  const PipeSignalHeld pipeSignal_;
+  Descriptor inputWrite_, outputRead_, errorsRead_, statusRead_;
+  pid_t keeper_ = -1;
+  std::optional<KeeperSlot> slot_;
+  Clock::time_point started_;
+  bool stopping_ = false;
+  Ending stoppedFor_ = Ending::exited;
+  Message message_;
+  std::size_t messageBytes_ = 0;
+  std::uint64_t outputSeen_ = 0;
+  std::array<char, 1 << 16> buffer_{};
+};
+
 }  // namespace
 
 Run run(const std::vector<std::string>& command, const std::filesystem::path& folder,
         std::string_view input, const Limits& limits) {
   Run result;
-  std::string path;
   if (command.empty()) {
     result.why = "üres parancs";
     return result;
   }
+  std::string path;
   if (!findProgram(command[0], path, result.why)) return result;
-  std::vector<std::string> arguments(command);
-  std::vector<char*> argv;
-  for (std::string& argument : arguments) argv.push_back(argument.data());
-  argv.push_back(nullptr);
-  const std::string folderName = folder.string();
-  // A mark in the environment that every process of this run inherits.
-  static std::atomic<unsigned> runs{0};
-  std::string marker =
-      "CHECK_EXERCISE_RUN=" + std::to_string(::getpid()) + "-" + std::to_string(runs++);
-  std::vector<char*> environment{marker.data()};
-  for (char** entry = environ; *entry != nullptr; ++entry) environment.push_back(*entry);
-  environment.push_back(nullptr);
-
-  Descriptor inputRead, inputWrite, outputRead, outputWrite, errorsRead, errorsWrite, statusRead,
-      statusWrite;
-  if (!makePipe(inputRead, inputWrite) || !makePipe(outputRead, outputWrite) ||
-      !makePipe(errorsRead, errorsWrite) || !makePipe(statusRead, statusWrite)) {
-    result.why = "nem indítható: nincs elég leíró a csövekhez";
-    return result;
-  }
-  const PipeSignalHeld pipeSignal;
-  const Start start{.path = path.c_str(),
-                    .argv = argv.data(),
-                    .environment = environment.data(),
-                    .marker = marker.c_str(),
-                    .markerLength = marker.size(),
-                    .folder = folderName.c_str(),
-                    .input = inputRead.get(),
-                    .output = outputWrite.get(),
-                    .errors = errorsWrite.get(),
-                    .status = statusWrite.get(),
-                    .checker = ::getpid()};
-  const Clock::time_point started = Clock::now();
-  const pid_t keeper = ::fork();
-  if (keeper < 0) {
-    result.why = "nem indítható: a rendszer nem indít több folyamatot";
-    return result;
-  }
-  if (keeper == 0) keep(start);
-  KeeperSlot slot(keeper);
-  inputRead.reset();
-  outputWrite.reset();
-  errorsWrite.reset();
-  statusWrite.reset();
-  for (const Descriptor* end : {&inputWrite, &outputRead, &errorsRead, &statusRead}) {
-    setNonBlocking(end->get());
-  }
-  if (input.empty()) inputWrite.reset();
-
-  const Clock::time_point deadline = started + limits.time;
-  Clock::time_point nextSample = started;
-  bool stopping = false;
-  Ending stoppedFor = Ending::exited;
-  const auto stop = [&](Ending ending) {
-    if (stopping) return;
-    stopping = true;
-    stoppedFor = ending;
-    result.elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started);
-    ::kill(keeper, SIGTERM);
-  };
-  Message message;
-  std::size_t messageBytes = 0;
-  std::uint64_t outputSeen = 0;
-  char buffer[1 << 16];
-
-  // Reads what `fd` holds now into `kept` up to `cap`, and says how much came.
-  const auto readInto = [&](Descriptor& fd, std::string& kept, std::uint64_t cap) {
-    std::uint64_t came = 0;
-    for (;;) {
-      const ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
-      if (got < 0 && errno == EINTR) continue;
-      if (got == 0 || (got < 0 && errno != EAGAIN)) fd.reset();
-      if (got <= 0) return came;
-      came += static_cast<std::uint64_t>(got);
-      if (kept.size() < cap) {
-        kept.append(buffer, std::min<std::size_t>(static_cast<std::size_t>(got),
-                                                  static_cast<std::size_t>(cap - kept.size())));
-      }
-    }
-  };
-
-  while (statusRead.open()) {
-    const Clock::time_point now = Clock::now();
-    if (!stopping && now >= deadline) stop(Ending::timeLimit);
-    if (!stopping && now >= nextSample) {
-      const std::uint64_t resident = residentBelow(keeper);
-      result.peakMemory = std::max(result.peakMemory, resident);
-      if (resident > limits.memoryBytes) stop(Ending::memoryLimit);
-      nextSample = now + kSampleEvery;
-    }
-    std::array<pollfd, 4> watched{};
-    nfds_t count = 0;
-    for (const Descriptor* fd : {&outputRead, &errorsRead, &statusRead}) {
-      if (fd->open()) watched[count++] = {fd->get(), POLLIN, 0};
-    }
-    if (inputWrite.open()) watched[count++] = {inputWrite.get(), POLLOUT, 0};
-    const auto wait = stopping ? std::chrono::milliseconds(-1)
-                               : std::chrono::ceil<std::chrono::milliseconds>(
-                                     std::min(deadline, nextSample) - Clock::now());
-    const int timeout = stopping ? -1 : static_cast<int>(std::max<long long>(wait.count(), 0));
-    if (::poll(watched.data(), count, timeout) < 0 && errno != EINTR) break;
-
-    if (inputWrite.open()) {
-      const ssize_t written = ::write(inputWrite.get(), input.data(), input.size());
-      if (written > 0) input.remove_prefix(static_cast<std::size_t>(written));
-      if (written < 0 && errno == EPIPE) pipeSignal.discard();
-      if (input.empty() || (written < 0 && errno != EAGAIN && errno != EINTR)) inputWrite.reset();
-    }
-    if (outputRead.open()) {
-      outputSeen += readInto(outputRead, result.output, limits.outputBytes);
-      if (outputSeen > limits.outputBytes) stop(Ending::outputLimit);
-    }
-    if (errorsRead.open()) readInto(errorsRead, result.errors, kErrorsCap);
-    for (;;) {
-      const ssize_t got = ::read(statusRead.get(), reinterpret_cast<char*>(&message) + messageBytes,
-                                 sizeof message - messageBytes);
-      if (got < 0 && errno == EINTR) continue;
-      if (got == 0 || (got < 0 && errno != EAGAIN)) statusRead.reset();
-      if (got <= 0) break;
-      messageBytes += static_cast<std::size_t>(got);
-      if (messageBytes == sizeof message && message.tag == Message::ended && !stopping) {
-        result.elapsed =
-            std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started);
-      }
-    }
-  }
-  // The keeper has gone, and with it every process that could still write: what is left in the
-  // pipes is all there is.
-  inputWrite.reset();
-  if (outputRead.open()) {
-    outputSeen += readInto(outputRead, result.output, limits.outputBytes);
-    if (outputSeen > limits.outputBytes && !stopping) stop(Ending::outputLimit);
-  }
-  if (errorsRead.open()) readInto(errorsRead, result.errors, kErrorsCap);
-  siginfo_t info{};
-  while (::waitid(P_PID, static_cast<id_t>(keeper), &info, WEXITED | WNOWAIT) < 0 &&
-         errno == EINTR) {
-  }
-  slot.release();
-  while (::waitpid(keeper, nullptr, 0) < 0 && errno == EINTR) {
-  }
-
-  const bool complete = messageBytes == sizeof message;
-  if (complete) {
-    result.peakMemory =
-        std::max(result.peakMemory, static_cast<std::uint64_t>(message.peakResidentKiB) << 10);
-  }
-  if (complete && message.tag == Message::execFailed) {
-    result.ending = Ending::notStarted;
-    result.why = message.value < 0         ? "nem lehet a mappájában elindítani: " + folderName
-                 : message.value == ENOENT ? "a parancs nem található: " + command[0]
-                                           : "nem futtatható: " + command[0];
-    return result;
-  }
-  if (stopping) {
-    result.ending = stoppedFor;
-    result.why = limitInWords(stoppedFor, limits);
-    return result;
-  }
-  if (!complete || message.tag != Message::ended) {
-    result.ending = Ending::crashed;
-    result.status = SIGKILL;
-    result.why = signalInWords(SIGKILL);
-    return result;
-  }
-  if (WIFSIGNALED(message.value)) {
-    result.ending = Ending::crashed;
-    result.status = WTERMSIG(message.value);
-    result.why = signalInWords(result.status);
-  } else {
-    result.ending = Ending::exited;
-    result.status = WEXITSTATUS(message.value);
-  }
+  const Prepared prepared(std::move(path), command, folder);
+  Watch watch(input, limits, result);
+  if (!watch.start(prepared)) return result;
+  watch.watch();
+  watch.conclude(prepared, command[0]);
   return result;
 }
 

@@ -13,7 +13,8 @@ std::vector<std::string> commandFor(const std::filesystem::path& entry) {
   if (!std::filesystem::is_directory(file, error)) return commandForFile(file);
   // A folder holds its program among its sources and notes: its one program, else its one
   // script; with several of them, none is chosen.
-  std::vector<std::vector<std::string>> programs, scripts;
+  std::vector<std::vector<std::string>> programs;
+  std::vector<std::vector<std::string>> scripts;
   for (const auto& inside : std::filesystem::directory_iterator(file, error)) {
     if (inside.path().filename().string().starts_with(".")) continue;
     if (inside.is_directory(error)) continue;
