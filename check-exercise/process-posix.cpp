@@ -326,11 +326,11 @@ bool findProgram(const std::string& name, std::string& path, std::string& why) {
   if (name.find('/') != std::string::npos) {
     path = std::filesystem::absolute(name, error).string();
     if (!std::filesystem::exists(path, error)) {
-      why = "a parancs nem található: " + name;
+      why = unstartedInWords(Unstarted::notFound, name);
       return false;
     }
     if (!isExecutableFile(path)) {
-      why = "nem futtatható: " + name;
+      why = unstartedInWords(Unstarted::notExecutable, name);
       return false;
     }
     return true;
@@ -351,7 +351,7 @@ bool findProgram(const std::string& name, std::string& path, std::string& why) {
     if (colon == std::string_view::npos) break;
     folders.remove_prefix(colon + 1);
   }
-  why = (seen ? "nem futtatható: " : "a parancs nem található: ") + name;
+  why = unstartedInWords(seen ? Unstarted::notExecutable : Unstarted::notFound, name);
   return false;
 }
 
@@ -545,7 +545,7 @@ class Watch {
     Descriptor statusWrite;
     if (!makePipe(inputRead, inputWrite_) || !makePipe(outputRead_, outputWrite) ||
         !makePipe(errorsRead_, errorsWrite) || !makePipe(statusRead_, statusWrite)) {
-      result_.why = "nem indítható: nincs elég leíró a csövekhez";
+      result_.why = unstartedInWords(Unstarted::system, "nincs elég leíró a csövekhez");
       return false;
     }
     const Start start{.path = prepared.path.c_str(),
@@ -562,7 +562,7 @@ class Watch {
     started_ = Clock::now();
     keeper_ = ::fork();
     if (keeper_ < 0) {
-      result_.why = "nem indítható: a rendszer nem indít több folyamatot";
+      result_.why = unstartedInWords(Unstarted::system, "a rendszer nem indít több folyamatot");
       return false;
     }
     if (keeper_ == 0) keep(start);
@@ -612,9 +612,9 @@ class Watch {
     }
     if (complete && message_.tag == Message::execFailed) {
       result_.ending = Ending::notStarted;
-      result_.why = message_.value < 0 ? "nem lehet a mappájában elindítani: " + prepared.folder
-                    : message_.value == ENOENT ? "a parancs nem található: " + given
-                                               : "nem futtatható: " + given;
+      result_.why = message_.value < 0 ? unstartedInWords(Unstarted::folder, prepared.folder)
+                    : message_.value == ENOENT ? unstartedInWords(Unstarted::notFound, given)
+                                               : unstartedInWords(Unstarted::notExecutable, given);
     } else if (stopping_) {
       result_.ending = stoppedFor_;
       result_.why = limitInWords(stoppedFor_, limits_);
@@ -733,7 +733,7 @@ Run run(const std::vector<std::string>& command, const std::filesystem::path& fo
         std::string_view input, const Limits& limits) {
   Run result;
   if (command.empty()) {
-    result.why = "üres parancs";
+    result.why = unstartedInWords(Unstarted::empty, "");
     return result;
   }
   std::string path;

@@ -106,11 +106,11 @@ bool findProgram(const std::string& name, std::wstring& path, std::string& why) 
     std::filesystem::path file = std::filesystem::absolute(given, error);
     if (!std::filesystem::exists(file, error) && !file.has_extension()) file += L".exe";
     if (!std::filesystem::exists(file, error)) {
-      why = "a parancs nem található: " + name;
+      why = unstartedInWords(Unstarted::notFound, name);
       return false;
     }
     if (!isFile(file)) {
-      why = "nem futtatható: " + name;
+      why = unstartedInWords(Unstarted::notExecutable, name);
       return false;
     }
     path = file.wstring();
@@ -119,7 +119,7 @@ bool findProgram(const std::string& name, std::wstring& path, std::string& why) 
   wchar_t found[MAX_PATH * 4];
   const DWORD length = SearchPathW(nullptr, given.c_str(), L".exe", MAX_PATH * 4, found, nullptr);
   if (length == 0 || length >= MAX_PATH * 4 || !isFile(found)) {
-    why = "a parancs nem található: " + name;
+    why = unstartedInWords(Unstarted::notFound, name);
     return false;
   }
   path = found;
@@ -254,7 +254,7 @@ bool startSuspended(const std::wstring& path, std::wstring& line,
   if (!CreatePipe(pipes.inputRead.out(), pipes.inputWrite.out(), nullptr, 0) ||
       !CreatePipe(pipes.outputRead.out(), pipes.outputWrite.out(), nullptr, 0) ||
       !CreatePipe(pipes.errorsRead.out(), pipes.errorsWrite.out(), nullptr, 0)) {
-    why = "nem indítható: nincs cső a kimenetéhez";
+    why = unstartedInWords(Unstarted::system, "nincs cső a kimenetéhez");
     return false;
   }
   for (const Handle* end : {&pipes.inputRead, &pipes.outputWrite, &pipes.errorsWrite}) {
@@ -276,11 +276,11 @@ bool startSuspended(const std::wstring& path, std::wstring& line,
   pipes.errorsWrite.reset();
   if (ok) return true;
   if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
-    why = "a parancs nem található: " + given;
+    why = unstartedInWords(Unstarted::notFound, given);
   } else if (error == ERROR_DIRECTORY) {
-    why = "nem lehet a mappájában elindítani: " + utf8(folderName);
+    why = unstartedInWords(Unstarted::folder, utf8(folderName));
   } else {
-    why = "nem futtatható: " + given;
+    why = unstartedInWords(Unstarted::notExecutable, given);
   }
   return false;
 }
@@ -345,7 +345,7 @@ Run run(const std::vector<std::string>& command, const std::filesystem::path& fo
   Run result;
   std::wstring path;
   if (command.empty()) {
-    result.why = "üres parancs";
+    result.why = unstartedInWords(Unstarted::empty, "");
     return result;
   }
   if (!findProgram(command[0], path, result.why)) return result;
@@ -357,7 +357,7 @@ Run run(const std::vector<std::string>& command, const std::filesystem::path& fo
   SetErrorMode(GetErrorMode() | SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
   const Handle job = newJob();
   if (job.get() == nullptr) {
-    result.why = "nem indítható: nincs feladatobjektum (job object)";
+    result.why = unstartedInWords(Unstarted::system, "nincs feladatobjektum (job object)");
     return result;
   }
   Pipes pipes;
@@ -367,7 +367,7 @@ Run run(const std::vector<std::string>& command, const std::filesystem::path& fo
   const Handle thread(started.hThread);
   if (!AssignProcessToJobObject(job.get(), process.get())) {
     TerminateProcess(process.get(), kEndedByChecker);
-    result.why = "nem indítható: nem tehető feladatobjektumba (job object)";
+    result.why = unstartedInWords(Unstarted::system, "nem tehető feladatobjektumba (job object)");
     return result;
   }
   const Running running(job.get());

@@ -27,6 +27,23 @@ std::vector<std::string> commandFor(const std::filesystem::path& entry) {
   return {};
 }
 
+std::string unstartedInWords(Unstarted reason, std::string_view what) {
+  const std::string named(what);
+  switch (reason) {
+    case Unstarted::empty:
+      return "üres parancs";
+    case Unstarted::notFound:
+      return "a parancs nem található: " + named;
+    case Unstarted::notExecutable:
+      return "nem futtatható: " + named;
+    case Unstarted::folder:
+      return "nem lehet a mappájában elindítani: " + named;
+    case Unstarted::system:
+      return "nem indítható: " + named;
+  }
+  return {};
+}
+
 std::string limitInWords(Ending ending, const Limits& limits) {
   switch (ending) {
     case Ending::timeLimit:
