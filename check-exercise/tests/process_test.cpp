@@ -315,12 +315,35 @@ TEST(CommandFor, TheEntryOfAClass) {
       ASSERT_FALSE(command.empty()) << first;
       EXPECT_EQ(std::filesystem::path(command.back()),
                 (folder.path() / entry.started).make_preferred());
-      EXPECT_EQ(command.size(), entry.started.ends_with(".py") ? 2U : 1U);
+      // A script comes after its interpreter: `python3`, `py -3` or `python`.
+      EXPECT_EQ(command.size() > 1, entry.started.ends_with(".py")) << first;
     }
   }
 }
 
-#ifndef _WIN32
+#ifdef _WIN32
+TEST(Run, NoneLeftWhenTheCheckerIsKilled) {
+  // The checker (the fixture in its checker mode) is running a sleeper when it is ended from
+  // outside; its job, closed with it, ends the sleeper. (Wine has no way to type Ctrl+C at a
+  // console from here.)
+  const std::vector<std::string> command = fixture("checker", newMarker());
+  std::wstring line;
+  for (const std::string& argument : command)
+    line += L"\"" + std::filesystem::path(argument).wstring() + L"\" ";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION started{};
+  ASSERT_TRUE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                             &startup, &started));
+  // The checker and the sleeper.
+  ASSERT_TRUE(noneLeft([&] { return leftRunning("") < 2 ? 1 : 0; }));
+  TerminateProcess(started.hProcess, 1);
+  WaitForSingleObject(started.hProcess, INFINITE);
+  CloseHandle(started.hThread);
+  CloseHandle(started.hProcess);
+  EXPECT_TRUE(noneLeft([&] { return leftRunning(""); }));
+}
+#else
 TEST(Run, NoneLeftWhenTheCheckerIsInterruptedOrKilled) {
   // The checker (the fixture in its checker mode) is running a sleeper when a signal comes.
   for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGKILL}) {
