@@ -63,6 +63,14 @@ void startSleeper(const char* self, const char* marker, bool detached) {
 #endif
 }
 
+// Calls itself until the stack is gone: `stop` is never reached.
+unsigned deeper(unsigned depth, unsigned stop) {
+  volatile char frame[1024] = {};
+  frame[0] = static_cast<char>(depth);
+  if (depth == stop) return 0;
+  return deeper(depth + 1, stop) + static_cast<unsigned>(frame[0]);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -107,6 +115,7 @@ int main(int argc, char** argv) {
     *nowhere = argc;
     return *nowhere;
   }
+  if (mode == "recursion") return static_cast<int>(deeper(0, 0U - static_cast<unsigned>(argc)));
   if (mode == "divide") {
     volatile int zero = 0;
     const int quotient = argc / zero;

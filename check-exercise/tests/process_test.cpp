@@ -35,9 +35,11 @@ using check::Ending;
 #ifdef _WIN32
 constexpr int kAccessViolation = static_cast<int>(0xC0000005);
 constexpr int kDivisionByZero = static_cast<int>(0xC0000094);
+constexpr int kStackOverflow = static_cast<int>(0xC00000FD);
 #else
 constexpr int kAccessViolation = SIGSEGV;
 constexpr int kDivisionByZero = SIGFPE;
+constexpr int kStackOverflow = SIGSEGV;
 #endif
 
 // The command that starts the fixture in `mode`: under qemu-user, through the emulator, as no
@@ -124,6 +126,7 @@ std::vector<Row> rows() {
        "memóriaelérés"},
       {"DivisionByZero", "divide", "", limits(2min), Ending::crashed, kDivisionByZero, "",
        "nullával osztás"},
+      {"StackOverflow", "recursion", "", limits(2min), Ending::crashed, kStackOverflow},
       {"Children", "children", "", limits(2min), Ending::exited, 0, "elindultak\n"},
       {"Detached", "detached", "", limits(2min), Ending::exited, 0, "elindultak\n"},
       {"Files", "files", "", limits(2min), Ending::exited, 0, "kesz\n"},
@@ -142,8 +145,21 @@ void PrintTo(const Row& row, std::ostream* out) {
 
 class Fixture : public testing::TestWithParam<Row> {};
 
+// Whether this runs under Wine, which gives an exit status of 0 to a program whose stack
+// overflowed, and no exception code.
+bool underWine() {
+#ifdef _WIN32
+  return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+#else
+  return false;
+#endif
+}
+
 TEST_P(Fixture, EndsAsExpectedLeavingNothing) {
   const Row& row = GetParam();
+  if (row.status == kStackOverflow && row.ending == Ending::crashed && underWine()) {
+    GTEST_SKIP() << "Wine ends a stack overflow with status 0";
+  }
   const std::string marker = newMarker();
   std::filesystem::path folder;
   check::Run run;
