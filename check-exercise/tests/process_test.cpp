@@ -290,6 +290,20 @@ TEST(Run, ScriptsRunByTheirInterpreter) {
   EXPECT_EQ(leftRunning(marker), 0);
 }
 
+TEST(WriteText, IntoAFileTheBytesAsTheyAre) {
+  std::FILE* file = std::tmpfile();
+  ASSERT_NE(file, nullptr);
+  EXPECT_FALSE(check::isTerminal(file));
+  const std::string text =
+      "\xc3\x81rv\xc3\xadzt\xc5\xb1r\xc5\x91 t\xc3\xbck\xc3\xb6rf\xc3\xbar\xc3\xb3g\xc3\xa9p\n";
+  EXPECT_TRUE(check::writeText(file, text));
+  std::rewind(file);
+  std::string back(text.size() + 1, '\0');
+  back.resize(std::fread(back.data(), 1, back.size(), file));
+  std::fclose(file);
+  EXPECT_EQ(back, text);
+}
+
 void makeExecutable([[maybe_unused]] const std::filesystem::path& file) {
 #ifndef _WIN32
   ::chmod(file.c_str(), 0755);
