@@ -177,6 +177,8 @@ void endEveryone(pid_t program, const char* marker, std::size_t markerLength) {
   ::kill(-program, SIGKILL);
   if (marker != nullptr) {
     for (;;) {
+      // Its own children too, as a program may take the mark out of its environment.
+      killChildren();
       const int found = killMarked(marker, markerLength);
       while (::waitpid(-1, nullptr, WNOHANG) > 0) {
       }
@@ -605,31 +607,32 @@ class Watch {
 
   // How the program ended, from the keeper's report.
   void conclude(const Prepared& prepared, const std::string& given) {
-    const bool complete = messageBytes_ == sizeof message_;
+    const bool complete = report_.has_value();
+    const Message message = report_.value_or(Message{});
     if (complete) {
       result_.peakMemory =
-          std::max(result_.peakMemory, static_cast<std::uint64_t>(message_.peakResidentKiB) << 10);
+          std::max(result_.peakMemory, static_cast<std::uint64_t>(message.peakResidentKiB) << 10);
     }
-    if (complete && message_.tag == Message::execFailed) {
+    if (complete && message.tag == Message::execFailed) {
       result_.ending = Ending::notStarted;
-      result_.why = message_.value < 0 ? unstartedInWords(Unstarted::folder, prepared.folder)
-                    : message_.value == ENOENT ? unstartedInWords(Unstarted::notFound, given)
-                                               : unstartedInWords(Unstarted::notExecutable, given);
+      result_.why = message.value < 0         ? unstartedInWords(Unstarted::folder, prepared.folder)
+                    : message.value == ENOENT ? unstartedInWords(Unstarted::notFound, given)
+                                              : unstartedInWords(Unstarted::notExecutable, given);
     } else if (stopping_) {
       result_.ending = stoppedFor_;
       result_.why = limitInWords(stoppedFor_, limits_);
-    } else if (!complete || message_.tag != Message::ended) {
+    } else if (!complete || message.tag != Message::ended) {
       // The keeper was killed, and the program with it.
       result_.ending = Ending::crashed;
       result_.status = SIGKILL;
       result_.why = signalInWords(SIGKILL);
-    } else if (WIFSIGNALED(message_.value)) {
+    } else if (WIFSIGNALED(message.value)) {
       result_.ending = Ending::crashed;
-      result_.status = WTERMSIG(message_.value);
+      result_.status = WTERMSIG(message.value);
       result_.why = signalInWords(result_.status);
     } else {
       result_.ending = Ending::exited;
-      result_.status = WEXITSTATUS(message_.value);
+      result_.status = WEXITSTATUS(message.value);
     }
   }
 
@@ -701,13 +704,17 @@ class Watch {
   void readMessage() {
     while (statusRead_.open()) {
       const ssize_t got =
-          ::read(statusRead_.get(), reinterpret_cast<char*>(&message_) + messageBytes_,
-                 sizeof message_ - messageBytes_);
+          ::read(statusRead_.get(), reinterpret_cast<char*>(&incoming_) + incomingBytes_,
+                 sizeof incoming_ - incomingBytes_);
       if (got < 0 && errno == EINTR) continue;
       if (got == 0 || (got < 0 && errno != EAGAIN)) statusRead_.reset();
       if (got <= 0) break;
-      messageBytes_ += static_cast<std::size_t>(got);
-      if (messageBytes_ == sizeof message_ && !stopping_) measureTime();
+      incomingBytes_ += static_cast<std::size_t>(got);
+      if (incomingBytes_ < sizeof incoming_) continue;
+      // A program that could not be started is reported first, then its end.
+      if (!report_ || report_->tag != Message::execFailed) report_ = incoming_;
+      incomingBytes_ = 0;
+      if (!stopping_) measureTime();
     }
   }
 
@@ -721,8 +728,9 @@ class Watch {
   Clock::time_point started_;
   bool stopping_ = false;
   Ending stoppedFor_ = Ending::exited;
-  Message message_;
-  std::size_t messageBytes_ = 0;
+  std::optional<Message> report_;
+  Message incoming_;
+  std::size_t incomingBytes_ = 0;
   std::uint64_t outputSeen_ = 0;
   std::array<char, 1 << 16> buffer_{};
 };
