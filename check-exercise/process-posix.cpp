@@ -23,13 +23,11 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
+#include <optional>
 #include <string>
 #include <system_error>
 
 #include "process-system.hpp"
-
-extern char** environ;
 
 namespace check {
 namespace {
@@ -44,8 +42,8 @@ constexpr int kFirstOwnDescriptor = 10;  // the pipes are kept above the keeper'
 struct Message {
   enum Tag : std::int32_t { execFailed = 1, ended = 2, stopped = 3 };
   std::int32_t tag = 0;
-  std::int32_t value = 0;                  // errno, or the status from waitpid
-  std::int64_t peakResidentKiB = 0;        // the program's, from wait4
+  std::int32_t value = 0;            // errno, or the status from waitpid
+  std::int64_t peakResidentKiB = 0;  // the program's, from wait4
   std::int64_t processorMicroseconds = 0;  // the program's user and system time, from wait4
 };
 static_assert(sizeof(Message) <= PIPE_BUF, "one message is one atomic write");
@@ -109,10 +107,87 @@ bool killChildren() {
   return true;
 }
 
+// Whether the environment of the process `pid` (its number as text) holds `marker` as a whole
+// entry. A zombie has no environment left to read.
+bool environmentHolds(const char* pid, const char* marker, std::size_t length) {
+  static char environment[1 << 17];
+  char path[40] = "/proc/";
+  std::size_t end = 6;
+  for (const char* digit = pid; *digit != '\0' && end < 20; ++digit) path[end++] = *digit;
+  std::memcpy(path + end, "/environ", sizeof "/environ");
+  const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  std::size_t size = 0;
+  for (ssize_t part = 1; part > 0 && size < sizeof environment;) {
+    part = ::read(fd, environment + size, sizeof environment - size);
+    if (part > 0) size += static_cast<std::size_t>(part);
+  }
+  ::close(fd);
+  for (std::size_t start = 0; start + length <= size;) {
+    if (std::memcmp(environment + start, marker, length) == 0 &&
+        (start + length == size || environment[start + length] == '\0')) {
+      return true;
+    }
+    const void* next = std::memchr(environment + start, '\0', size - start);
+    if (next == nullptr) break;
+    start = static_cast<std::size_t>(static_cast<const char*>(next) - environment) + 1;
+  }
+  return false;
+}
+
+// The number that the name of a folder of /proc is; 0 for any other name.
+pid_t processNumber(const char* name) {
+  long pid = 0;
+  for (; *name >= '0' && *name <= '9'; ++name) pid = pid * 10 + (*name - '0');
+  return *name == '\0' ? static_cast<pid_t>(pid) : 0;
+}
+
+// Sends SIGKILL to each process whose environment holds `marker`, and says how many it found.
+int killMarked(const char* marker, std::size_t length) {
+  struct Entry {  // of getdents64
+    std::uint64_t inode;
+    std::int64_t offset;
+    unsigned short size;
+    unsigned char type;
+    char name[1];
+  };
+  static char entries[1 << 15];
+  const int proc = ::open("/proc", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (proc < 0) return 0;
+  int found = 0;
+  for (long got = 0; (got = ::syscall(SYS_getdents64, proc, entries, sizeof entries)) > 0;) {
+    for (long at = 0; at < got;) {
+      const auto* entry = reinterpret_cast<const Entry*>(entries + at);
+      at += entry->size;
+      const pid_t pid = processNumber(entry->name);
+      if (pid != 0 && environmentHolds(entry->name, marker, length)) {
+        ::kill(pid, SIGKILL);
+        ++found;
+      }
+    }
+  }
+  ::close(proc);
+  return found;
+}
+
 // Kills and reaps every process below the keeper. Each one killed hands its own children to
-// the keeper as it dies, so rounds of killing the keeper's children reach the whole tree.
-void endEveryone(pid_t program) {
+// the keeper as it dies, so rounds of killing the keeper's children reach the whole tree. Where
+// the keeper cannot be a subreaper (qemu-user refuses it), the program's descendants go to
+// init instead; they are found by the marker in their environment (`marker`, else null).
+void endEveryone(pid_t program, const char* marker, std::size_t markerLength) {
   ::kill(-program, SIGKILL);
+  if (marker != nullptr) {
+    for (;;) {
+      // Its own children too, as a program may take the mark out of its environment.
+      killChildren();
+      const int found = killMarked(marker, markerLength);
+      while (::waitpid(-1, nullptr, WNOHANG) > 0) {
+      }
+      if (found == 0 && ::waitpid(-1, nullptr, WNOHANG) < 0 && errno == ECHILD) return;
+      const timespec pause{0, 1000000};
+      ::nanosleep(&pause, nullptr);
+    }
+  }
   for (;;) {
     const bool listed = killChildren();
     int status = 0;
@@ -125,6 +200,9 @@ void endEveryone(pid_t program) {
 struct Start {
   const char* path;  // absolute
   char* const* argv;
+  char* const* environment;  // the checker's, after the marker of this run
+  const char* marker;
+  std::size_t markerLength;
   const char* folder;
   int input, output, errors, status;  // the child's ends of the pipes
   pid_t checker;
@@ -145,7 +223,7 @@ struct Start {
     writeMessage(3, {Message::execFailed, -errno, 0});
     ::_exit(127);
   }
-  ::execve(start.path, start.argv, environ);
+  ::execve(start.path, start.argv, start.environment);
   writeMessage(3, {Message::execFailed, errno, 0});
   ::_exit(127);
 }
@@ -162,7 +240,8 @@ struct Start {
   ::dup2(start.errors, 2);
   ::dup2(start.status, 3);
   closeFrom(4);
-  ::prctl(PR_SET_CHILD_SUBREAPER, 1);
+  const bool subreaper = ::prctl(PR_SET_CHILD_SUBREAPER, 1) == 0;
+  const char* marker = subreaper ? nullptr : start.marker;
   ::prctl(PR_SET_PDEATHSIG, SIGTERM);
   if (::getppid() != start.checker) ::_exit(1);
 
@@ -180,7 +259,7 @@ struct Start {
     const int signal = ::sigwaitinfo(&waited, &info);
     if (signal < 0) continue;
     if (signal != SIGCHLD) {
-      endEveryone(program);
+      endEveryone(program, marker, start.markerLength);
       writeMessage(3, {Message::stopped, 0, 0});
       ::_exit(0);
     }
@@ -190,7 +269,7 @@ struct Start {
       const pid_t reaped = ::wait4(-1, &status, WNOHANG, &usage);
       if (reaped <= 0) break;
       if (reaped == program) {
-        endEveryone(program);
+        endEveryone(program, marker, start.markerLength);
         const auto micro = [](const timeval& t) {
           return static_cast<std::int64_t>(t.tv_sec) * 1000000 + t.tv_usec;
         };
@@ -254,11 +333,11 @@ bool findProgram(const std::string& name, std::string& path, std::string& why) {
   if (name.find('/') != std::string::npos) {
     path = std::filesystem::absolute(name, error).string();
     if (!std::filesystem::exists(path, error)) {
-      why = "a parancs nem található: " + name;
+      why = unstartedInWords(Unstarted::notFound, name);
       return false;
     }
     if (!isExecutableFile(path)) {
-      why = "nem futtatható: " + name;
+      why = unstartedInWords(Unstarted::notExecutable, name);
       return false;
     }
     return true;
@@ -268,9 +347,9 @@ bool findProgram(const std::string& name, std::string& path, std::string& why) {
   bool seen = false;
   while (!name.empty()) {
     const std::size_t colon = folders.find(':');
-    std::string folder(folders.substr(0, colon));
-    if (folder.empty()) folder = ".";
-    const std::string candidate = folder + "/" + name;
+    const std::string_view folder = folders.substr(0, colon);
+    std::string candidate(folder.empty() ? "." : folder);
+    candidate.append("/").append(name);
     if (isExecutableFile(candidate)) {
       path = std::filesystem::absolute(candidate, error).string();
       return true;
@@ -279,8 +358,33 @@ bool findProgram(const std::string& name, std::string& path, std::string& why) {
     if (colon == std::string_view::npos) break;
     folders.remove_prefix(colon + 1);
   }
-  why = (seen ? "nem futtatható: " : "a parancs nem található: ") + name;
+  why = unstartedInWords(seen ? Unstarted::notExecutable : Unstarted::notFound, name);
   return false;
+}
+
+// A file of /proc, whole; empty when it is gone (its process has ended).
+std::string procFile(const std::string& name) {
+  std::string text;
+  const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return text;
+  char buffer[4096];
+  for (ssize_t got = 0; (got = ::read(fd, buffer, sizeof buffer)) > 0;) {
+    text.append(buffer, static_cast<std::size_t>(got));
+  }
+  ::close(fd);
+  return text;
+}
+
+// The numbers that `text` holds, separated by blanks.
+std::vector<std::uint64_t> numbersIn(const std::string& text) {
+  std::vector<std::uint64_t> numbers;
+  const char* at = text.c_str();
+  for (char* end = nullptr;; at = end) {
+    const std::uint64_t number = std::strtoull(at, &end, 10);
+    if (end == at) break;
+    numbers.push_back(number);
+  }
+  return numbers;
 }
 
 // The children of `pid`, from each of its threads' lists in /proc.
@@ -291,8 +395,10 @@ std::vector<pid_t> childrenOf(pid_t pid) {
   if (folder == nullptr) return children;
   while (const dirent* entry = ::readdir(folder)) {
     if (entry->d_name[0] == '.') continue;
-    std::ifstream list(tasks + "/" + entry->d_name + "/children");
-    for (pid_t child = 0; list >> child;) children.push_back(child);
+    for (const std::uint64_t child :
+         numbersIn(procFile(tasks + "/" + entry->d_name + "/children"))) {
+      children.push_back(static_cast<pid_t>(child));
+    }
   }
   ::closedir(folder);
   return children;
@@ -306,9 +412,10 @@ std::uint64_t residentBelow(pid_t keeper) {
   while (!pending.empty()) {
     const pid_t pid = pending.back();
     pending.pop_back();
-    std::ifstream statm("/proc/" + std::to_string(pid) + "/statm");
-    std::uint64_t size = 0, resident = 0;
-    if (statm >> size >> resident) total += resident * pageSize;
+    // Its size and then its resident size, in pages.
+    const std::vector<std::uint64_t> pages =
+        numbersIn(procFile("/proc/" + std::to_string(pid) + "/statm"));
+    if (pages.size() >= 2) total += pages[1] * pageSize;
     for (const pid_t child : childrenOf(pid)) pending.push_back(child);
   }
   return total;
@@ -384,7 +491,7 @@ class KeeperSlot {
   std::atomic<pid_t>* slot_ = nullptr;
 };
 
-void onInterrupt(int) {
+void onInterrupt(int /*signal*/) {
   for (auto& slot : runningKeepers) {
     const pid_t keeper = slot.load();
     if (keeper > 0) ::kill(keeper, SIGTERM);
@@ -407,175 +514,249 @@ void makeRemovable(const std::filesystem::path& folder) {
   }
 }
 
+// What the program is started with, prepared before the fork, which may touch nothing else.
+struct Prepared {
+  std::string path;
+  std::vector<std::string> arguments;
+  std::vector<char*> argv;
+  std::string folder;
+  std::string marker;  // in the environment of every process of the run
+  std::vector<char*> environment;
+
+  Prepared(std::string program, const std::vector<std::string>& command,
+           const std::filesystem::path& where)
+      : path(std::move(program)), arguments(command), folder(where.string()) {
+    static std::atomic<unsigned> runs{0};
+    marker = "CHECK_EXERCISE_RUN=" + std::to_string(::getpid()) + "-" + std::to_string(runs++);
+    argv.reserve(arguments.size() + 1);
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    environment.push_back(marker.data());
+    for (char** entry = environ; *entry != nullptr; ++entry) environment.push_back(*entry);
+    environment.push_back(nullptr);
+  }
+};
+
+// One run seen from the checker: the keeper, the pipes to and from the program, and what has
+// come through them.
+class Watch {
+ public:
+  Watch(std::string_view input, const Limits& limits, Run& result)
+      : input_(input), limits_(limits), result_(result) {}
+
+  // Forks the keeper; false, with `why` set, if it could not.
+  bool start(const Prepared& prepared) {
+    Descriptor inputRead;
+    Descriptor outputWrite;
+    Descriptor errorsWrite;
+    Descriptor statusWrite;
+    if (!makePipe(inputRead, inputWrite_) || !makePipe(outputRead_, outputWrite) ||
+        !makePipe(errorsRead_, errorsWrite) || !makePipe(statusRead_, statusWrite)) {
+      result_.why = unstartedInWords(Unstarted::system, "nincs elég leíró a csövekhez");
+      return false;
+    }
+    const Start start{.path = prepared.path.c_str(),
+                      .argv = prepared.argv.data(),
+                      .environment = prepared.environment.data(),
+                      .marker = prepared.marker.c_str(),
+                      .markerLength = prepared.marker.size(),
+                      .folder = prepared.folder.c_str(),
+                      .input = inputRead.get(),
+                      .output = outputWrite.get(),
+                      .errors = errorsWrite.get(),
+                      .status = statusWrite.get(),
+                      .checker = ::getpid()};
+    started_ = Clock::now();
+    keeper_ = ::fork();
+    if (keeper_ < 0) {
+      result_.why = unstartedInWords(Unstarted::system, "a rendszer nem indít több folyamatot");
+      return false;
+    }
+    if (keeper_ == 0) keep(start);
+    slot_.emplace(keeper_);
+    for (const Descriptor* end : {&inputWrite_, &outputRead_, &errorsRead_, &statusRead_}) {
+      setNonBlocking(end->get());
+    }
+    if (input_.empty()) inputWrite_.reset();
+    return true;
+  }
+
+  // Feeds, reads and watches until the keeper has reported and gone.
+  void watch() {
+    const Clock::time_point deadline = started_ + limits_.time;
+    Clock::time_point nextSample = started_;
+    while (statusRead_.open()) {
+      const Clock::time_point now = Clock::now();
+      if (now >= deadline) stop(Ending::timeLimit);
+      if (!stopping_ && now >= nextSample) {
+        sample();
+        nextSample = now + kSampleEvery;
+      }
+      waitForPipes(stopping_ ? Clock::time_point::max() : std::min(deadline, nextSample));
+      feed();
+      drain();
+      readMessage();
+    }
+    // The keeper has gone, and with it every process that could still write: what is left in
+    // the pipes is all there is.
+    inputWrite_.reset();
+    drain();
+    siginfo_t info{};
+    while (::waitid(P_PID, static_cast<id_t>(keeper_), &info, WEXITED | WNOWAIT) < 0 &&
+           errno == EINTR) {
+    }
+    slot_.reset();
+    while (::waitpid(keeper_, nullptr, 0) < 0 && errno == EINTR) {
+    }
+  }
+
+  // How the program ended, from the keeper's report.
+  void conclude(const Prepared& prepared, const std::string& given) {
+    const bool complete = report_.has_value();
+    const Message message = report_.value_or(Message{});
+    if (complete) {
+      result_.peakMemory =
+          std::max(result_.peakMemory, static_cast<std::uint64_t>(message.peakResidentKiB) << 10);
+      result_.processorTime = std::chrono::milliseconds(message.processorMicroseconds / 1000);
+    }
+    if (complete && message.tag == Message::execFailed) {
+      result_.ending = Ending::notStarted;
+      result_.why = message.value < 0         ? unstartedInWords(Unstarted::folder, prepared.folder)
+                    : message.value == ENOENT ? unstartedInWords(Unstarted::notFound, given)
+                                              : unstartedInWords(Unstarted::notExecutable, given);
+    } else if (stopping_) {
+      result_.ending = stoppedFor_;
+      result_.why = limitInWords(stoppedFor_, limits_);
+    } else if (!complete || message.tag != Message::ended) {
+      // The keeper was killed, and the program with it.
+      result_.ending = Ending::crashed;
+      result_.status = SIGKILL;
+      result_.why = signalInWords(SIGKILL);
+    } else if (WIFSIGNALED(message.value)) {
+      result_.ending = Ending::crashed;
+      result_.status = WTERMSIG(message.value);
+      result_.why = signalInWords(result_.status);
+    } else {
+      result_.ending = Ending::exited;
+      result_.status = WEXITSTATUS(message.value);
+    }
+  }
+
+ private:
+  void stop(Ending ending) {
+    if (stopping_) return;
+    stopping_ = true;
+    stoppedFor_ = ending;
+    measureTime();
+    ::kill(keeper_, SIGTERM);
+  }
+
+  void measureTime() {
+    result_.elapsed =
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started_);
+  }
+
+  void sample() {
+    const std::uint64_t resident = residentBelow(keeper_);
+    result_.peakMemory = std::max(result_.peakMemory, resident);
+    if (resident > limits_.memoryBytes) stop(Ending::memoryLimit);
+  }
+
+  void waitForPipes(Clock::time_point until) {
+    std::array<pollfd, 4> watched{};
+    nfds_t count = 0;
+    for (const Descriptor* fd : {&outputRead_, &errorsRead_, &statusRead_}) {
+      if (fd->open()) watched[count++] = {fd->get(), POLLIN, 0};
+    }
+    if (inputWrite_.open()) watched[count++] = {inputWrite_.get(), POLLOUT, 0};
+    int timeout = -1;
+    if (until != Clock::time_point::max()) {
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now());
+      timeout = static_cast<int>(std::clamp<long long>(left.count(), 0, 1 << 30));
+    }
+    ::poll(watched.data(), count, timeout);
+  }
+
+  void feed() {
+    if (!inputWrite_.open()) return;
+    const ssize_t written = ::write(inputWrite_.get(), input_.data(), input_.size());
+    if (written > 0) input_.remove_prefix(static_cast<std::size_t>(written));
+    // A program that ends, or closes its input, before it has read it all is no fault here.
+    if (written < 0 && errno == EPIPE) pipeSignal_.discard();
+    if (input_.empty() || (written < 0 && errno != EAGAIN && errno != EINTR)) inputWrite_.reset();
+  }
+
+  void drain() {
+    outputSeen_ += readInto(outputRead_, result_.output, limits_.outputBytes);
+    if (outputSeen_ > limits_.outputBytes) stop(Ending::outputLimit);
+    readInto(errorsRead_, result_.errors, kErrorsCap);
+  }
+
+  // Reads what `fd` holds now into `kept` up to `cap`, and says how much came.
+  std::uint64_t readInto(Descriptor& fd, std::string& kept, std::uint64_t cap) {
+    std::uint64_t came = 0;
+    while (fd.open()) {
+      const ssize_t got = ::read(fd.get(), buffer_.data(), buffer_.size());
+      if (got < 0 && errno == EINTR) continue;
+      if (got == 0 || (got < 0 && errno != EAGAIN)) fd.reset();
+      if (got <= 0) break;
+      came += static_cast<std::uint64_t>(got);
+      const std::size_t room = cap > kept.size() ? static_cast<std::size_t>(cap - kept.size()) : 0;
+      kept.append(buffer_.data(), std::min(static_cast<std::size_t>(got), room));
+    }
+    return came;
+  }
+
+  void readMessage() {
+    while (statusRead_.open()) {
+      const ssize_t got =
+          ::read(statusRead_.get(), reinterpret_cast<char*>(&incoming_) + incomingBytes_,
+                 sizeof incoming_ - incomingBytes_);
+      if (got < 0 && errno == EINTR) continue;
+      if (got == 0 || (got < 0 && errno != EAGAIN)) statusRead_.reset();
+      if (got <= 0) break;
+      incomingBytes_ += static_cast<std::size_t>(got);
+      if (incomingBytes_ < sizeof incoming_) continue;
+      // A program that could not be started is reported first, then its end.
+      if (!report_ || report_->tag != Message::execFailed) report_ = incoming_;
+      incomingBytes_ = 0;
+      if (!stopping_) measureTime();
+    }
+  }
+
+  std::string_view input_;
+  const Limits& limits_;
+  Run& result_;
+  const PipeSignalHeld pipeSignal_;
+  Descriptor inputWrite_, outputRead_, errorsRead_, statusRead_;
+  pid_t keeper_ = -1;
+  std::optional<KeeperSlot> slot_;
+  Clock::time_point started_;
+  bool stopping_ = false;
+  Ending stoppedFor_ = Ending::exited;
+  std::optional<Message> report_;
+  Message incoming_;
+  std::size_t incomingBytes_ = 0;
+  std::uint64_t outputSeen_ = 0;
+  std::array<char, 1 << 16> buffer_{};
+};
+
 }  // namespace
 
 Run run(const std::vector<std::string>& command, const std::filesystem::path& folder,
         std::string_view input, const Limits& limits) {
   Run result;
-  std::string path;
   if (command.empty()) {
-    result.why = "üres parancs";
+    result.why = unstartedInWords(Unstarted::empty, "");
     return result;
   }
+  std::string path;
   if (!findProgram(command[0], path, result.why)) return result;
-  std::vector<std::string> arguments(command);
-  std::vector<char*> argv;
-  for (std::string& argument : arguments) argv.push_back(argument.data());
-  argv.push_back(nullptr);
-  const std::string folderName = folder.string();
-
-  Descriptor inputRead, inputWrite, outputRead, outputWrite, errorsRead, errorsWrite, statusRead,
-      statusWrite;
-  if (!makePipe(inputRead, inputWrite) || !makePipe(outputRead, outputWrite) ||
-      !makePipe(errorsRead, errorsWrite) || !makePipe(statusRead, statusWrite)) {
-    result.why = "nem indítható: nincs elég leíró a csövekhez";
-    return result;
-  }
-  const PipeSignalHeld pipeSignal;
-  const Start start{path.c_str(),      argv.data(),       folderName.c_str(), inputRead.get(),
-                    outputWrite.get(), errorsWrite.get(), statusWrite.get(),  ::getpid()};
-  const Clock::time_point started = Clock::now();
-  const pid_t keeper = ::fork();
-  if (keeper < 0) {
-    result.why = "nem indítható: a rendszer nem indít több folyamatot";
-    return result;
-  }
-  if (keeper == 0) keep(start);
-  KeeperSlot slot(keeper);
-  inputRead.reset();
-  outputWrite.reset();
-  errorsWrite.reset();
-  statusWrite.reset();
-  for (const Descriptor* end : {&inputWrite, &outputRead, &errorsRead, &statusRead}) {
-    setNonBlocking(end->get());
-  }
-  if (input.empty()) inputWrite.reset();
-
-  const Clock::time_point deadline = started + limits.time;
-  Clock::time_point nextSample = started;
-  bool stopping = false;
-  Ending stoppedFor = Ending::exited;
-  const auto stop = [&](Ending ending) {
-    if (stopping) return;
-    stopping = true;
-    stoppedFor = ending;
-    result.elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started);
-    ::kill(keeper, SIGTERM);
-  };
-  Message message;
-  std::size_t messageBytes = 0;
-  std::uint64_t outputSeen = 0;
-  char buffer[1 << 16];
-
-  // Reads what `fd` holds now into `kept` up to `cap`, and says how much came.
-  const auto readInto = [&](Descriptor& fd, std::string& kept, std::uint64_t cap) {
-    std::uint64_t came = 0;
-    for (;;) {
-      const ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
-      if (got < 0 && errno == EINTR) continue;
-      if (got == 0 || (got < 0 && errno != EAGAIN)) fd.reset();
-      if (got <= 0) return came;
-      came += static_cast<std::uint64_t>(got);
-      if (kept.size() < cap) {
-        kept.append(buffer, std::min<std::size_t>(static_cast<std::size_t>(got),
-                                                  static_cast<std::size_t>(cap - kept.size())));
-      }
-    }
-  };
-
-  while (statusRead.open()) {
-    const Clock::time_point now = Clock::now();
-    if (!stopping && now >= deadline) stop(Ending::timeLimit);
-    if (!stopping && now >= nextSample) {
-      const std::uint64_t resident = residentBelow(keeper);
-      result.peakMemory = std::max(result.peakMemory, resident);
-      if (resident > limits.memoryBytes) stop(Ending::memoryLimit);
-      nextSample = now + kSampleEvery;
-    }
-    std::array<pollfd, 4> watched{};
-    nfds_t count = 0;
-    for (const Descriptor* fd : {&outputRead, &errorsRead, &statusRead}) {
-      if (fd->open()) watched[count++] = {fd->get(), POLLIN, 0};
-    }
-    if (inputWrite.open()) watched[count++] = {inputWrite.get(), POLLOUT, 0};
-    const auto wait = stopping ? std::chrono::milliseconds(-1)
-                               : std::chrono::ceil<std::chrono::milliseconds>(
-                                     std::min(deadline, nextSample) - Clock::now());
-    const int timeout = stopping ? -1 : static_cast<int>(std::max<long long>(wait.count(), 0));
-    if (::poll(watched.data(), count, timeout) < 0 && errno != EINTR) break;
-
-    if (inputWrite.open()) {
-      const ssize_t written = ::write(inputWrite.get(), input.data(), input.size());
-      if (written > 0) input.remove_prefix(static_cast<std::size_t>(written));
-      if (written < 0 && errno == EPIPE) pipeSignal.discard();
-      if (input.empty() || (written < 0 && errno != EAGAIN && errno != EINTR)) inputWrite.reset();
-    }
-    if (outputRead.open()) {
-      outputSeen += readInto(outputRead, result.output, limits.outputBytes);
-      if (outputSeen > limits.outputBytes) stop(Ending::outputLimit);
-    }
-    if (errorsRead.open()) readInto(errorsRead, result.errors, kErrorsCap);
-    for (;;) {
-      const ssize_t got = ::read(statusRead.get(), reinterpret_cast<char*>(&message) + messageBytes,
-                                 sizeof message - messageBytes);
-      if (got < 0 && errno == EINTR) continue;
-      if (got == 0 || (got < 0 && errno != EAGAIN)) statusRead.reset();
-      if (got <= 0) break;
-      messageBytes += static_cast<std::size_t>(got);
-      if (messageBytes == sizeof message && message.tag == Message::ended && !stopping) {
-        result.elapsed =
-            std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started);
-      }
-    }
-  }
-  // The keeper has gone, and with it every process that could still write: what is left in the
-  // pipes is all there is.
-  inputWrite.reset();
-  if (outputRead.open()) {
-    outputSeen += readInto(outputRead, result.output, limits.outputBytes);
-    if (outputSeen > limits.outputBytes && !stopping) stop(Ending::outputLimit);
-  }
-  if (errorsRead.open()) readInto(errorsRead, result.errors, kErrorsCap);
-  siginfo_t info{};
-  while (::waitid(P_PID, static_cast<id_t>(keeper), &info, WEXITED | WNOWAIT) < 0 &&
-         errno == EINTR) {
-  }
-  slot.release();
-  while (::waitpid(keeper, nullptr, 0) < 0 && errno == EINTR) {
-  }
-
-  const bool complete = messageBytes == sizeof message;
-  if (complete) {
-    result.peakMemory =
-        std::max(result.peakMemory, static_cast<std::uint64_t>(message.peakResidentKiB) << 10);
-    result.processorTime = std::chrono::milliseconds(message.processorMicroseconds / 1000);
-  }
-  if (complete && message.tag == Message::execFailed) {
-    result.ending = Ending::notStarted;
-    result.why = message.value < 0         ? "nem lehet a mappájában elindítani: " + folderName
-                 : message.value == ENOENT ? "a parancs nem található: " + command[0]
-                                           : "nem futtatható: " + command[0];
-    return result;
-  }
-  if (stopping) {
-    result.ending = stoppedFor;
-    result.why = limitInWords(stoppedFor, limits);
-    return result;
-  }
-  if (!complete || message.tag != Message::ended) {
-    result.ending = Ending::crashed;
-    result.status = SIGKILL;
-    result.why = signalInWords(SIGKILL);
-    return result;
-  }
-  if (WIFSIGNALED(message.value)) {
-    result.ending = Ending::crashed;
-    result.status = WTERMSIG(message.value);
-    result.why = signalInWords(result.status);
-  } else {
-    result.ending = Ending::exited;
-    result.status = WEXITSTATUS(message.value);
-  }
+  const Prepared prepared(std::move(path), command, folder);
+  Watch watch(input, limits, result);
+  if (!watch.start(prepared)) return result;
+  watch.watch();
+  watch.conclude(prepared, command[0]);
   return result;
 }
 

@@ -9,6 +9,7 @@
 #include <psapi.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <csignal>
 #include <cstdlib>
@@ -17,6 +18,7 @@
 #include <string>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 #include "process-system.hpp"
 
@@ -55,6 +57,8 @@ class Handle {
   explicit Handle(HANDLE handle) : handle_(handle == INVALID_HANDLE_VALUE ? nullptr : handle) {}
   Handle(const Handle&) = delete;
   Handle& operator=(const Handle&) = delete;
+  Handle(Handle&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
+  Handle& operator=(Handle&&) = delete;
   ~Handle() { reset(); }
   HANDLE get() const { return handle_; }
   HANDLE* out() { return &handle_; }
@@ -102,11 +106,11 @@ bool findProgram(const std::string& name, std::wstring& path, std::string& why) 
     std::filesystem::path file = std::filesystem::absolute(given, error);
     if (!std::filesystem::exists(file, error) && !file.has_extension()) file += L".exe";
     if (!std::filesystem::exists(file, error)) {
-      why = "a parancs nem található: " + name;
+      why = unstartedInWords(Unstarted::notFound, name);
       return false;
     }
     if (!isFile(file)) {
-      why = "nem futtatható: " + name;
+      why = unstartedInWords(Unstarted::notExecutable, name);
       return false;
     }
     path = file.wstring();
@@ -115,7 +119,7 @@ bool findProgram(const std::string& name, std::wstring& path, std::string& why) 
   wchar_t found[MAX_PATH * 4];
   const DWORD length = SearchPathW(nullptr, given.c_str(), L".exe", MAX_PATH * 4, found, nullptr);
   if (length == 0 || length >= MAX_PATH * 4 || !isFile(found)) {
-    why = "a parancs nem található: " + name;
+    why = unstartedInWords(Unstarted::notFound, name);
     return false;
   }
   path = found;
@@ -191,7 +195,7 @@ std::mutex starting;
 std::mutex runningLock;
 std::vector<HANDLE> runningJobs;
 
-BOOL WINAPI onInterrupt(DWORD) {
+BOOL WINAPI onInterrupt(DWORD /*event*/) {
   {
     const std::lock_guard lock(runningLock);
     for (const HANDLE job : runningJobs) TerminateJobObject(job, kEndedByChecker);
@@ -200,23 +204,138 @@ BOOL WINAPI onInterrupt(DWORD) {
   ExitProcess(130);
 }
 
+// A job among the running ones while this lasts.
+class Running {
+ public:
+  explicit Running(HANDLE job) : job_(job) {
+    const std::lock_guard lock(runningLock);
+    runningJobs.push_back(job_);
+  }
+  ~Running() {
+    const std::lock_guard lock(runningLock);
+    std::erase(runningJobs, job_);
+  }
+  Running(const Running&) = delete;
+  Running& operator=(const Running&) = delete;
+
+ private:
+  HANDLE job_;
+};
+
+// A job whose processes all end when it is closed, and whose crashes show no dialog.
+Handle newJob() {
+  Handle job(CreateJobObjectW(nullptr, nullptr));
+  JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+  limits.BasicLimitInformation.LimitFlags =
+      JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE | JOB_OBJECT_LIMIT_DIE_ON_UNHANDLED_EXCEPTION;
+  if (job.get() != nullptr && !SetInformationJobObject(job.get(), JobObjectExtendedLimitInformation,
+                                                       &limits, sizeof limits)) {
+    job.reset();
+  }
+  return job;
+}
+
+// The pipes between the checker and one program.
+struct Pipes {
+  Handle inputRead;
+  Handle inputWrite;
+  Handle outputRead;
+  Handle outputWrite;
+  Handle errorsRead;
+  Handle errorsWrite;
+};
+
+// Starts `line` (its program at `path`) suspended in `folder` with its ends of `pipes`, which
+// are closed here; false, with `why` set, if it could not.
+bool startSuspended(const std::wstring& path, std::wstring& line,
+                    const std::filesystem::path& folder, Pipes& pipes, PROCESS_INFORMATION& started,
+                    const std::string& given, std::string& why) {
+  const std::lock_guard lock(starting);
+  if (!CreatePipe(pipes.inputRead.out(), pipes.inputWrite.out(), nullptr, 0) ||
+      !CreatePipe(pipes.outputRead.out(), pipes.outputWrite.out(), nullptr, 0) ||
+      !CreatePipe(pipes.errorsRead.out(), pipes.errorsWrite.out(), nullptr, 0)) {
+    why = unstartedInWords(Unstarted::system, "nincs cső a kimenetéhez");
+    return false;
+  }
+  for (const Handle* end : {&pipes.inputRead, &pipes.outputWrite, &pipes.errorsWrite}) {
+    SetHandleInformation(end->get(), HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
+  }
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdInput = pipes.inputRead.get();
+  startup.hStdOutput = pipes.outputWrite.get();
+  startup.hStdError = pipes.errorsWrite.get();
+  const std::wstring folderName = folder.wstring();
+  const BOOL ok = CreateProcessW(path.c_str(), line.data(), nullptr, nullptr, TRUE,
+                                 CREATE_SUSPENDED | CREATE_UNICODE_ENVIRONMENT, nullptr,
+                                 folderName.c_str(), &startup, &started);
+  const DWORD error = GetLastError();
+  pipes.inputRead.reset();
+  pipes.outputWrite.reset();
+  pipes.errorsWrite.reset();
+  if (ok) return true;
+  if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
+    why = unstartedInWords(Unstarted::notFound, given);
+  } else if (error == ERROR_DIRECTORY) {
+    why = unstartedInWords(Unstarted::folder, utf8(folderName));
+  } else {
+    why = unstartedInWords(Unstarted::notExecutable, given);
+  }
+  return false;
+}
+
+// Waits until the program ends or reaches a limit, and says which limit (exited for none).
+Ending watch(HANDLE process, HANDLE job, HANDLE overCap, Clock::time_point deadline,
+             const Limits& limits, Run& result) {
+  for (;;) {
+    const std::array<HANDLE, 2> watched{process, overCap};
+    const DWORD woke = WaitForMultipleObjects(2, watched.data(), FALSE, kSampleEveryMs);
+    const Memory memory = memoryOf(job);
+    result.peakMemory = std::max({result.peakMemory, memory.now, memory.peak});
+    if (woke == WAIT_OBJECT_0) return Ending::exited;
+    if (woke == WAIT_OBJECT_0 + 1) return Ending::outputLimit;
+    if (memory.now > limits.memoryBytes) return Ending::memoryLimit;
+    if (Clock::now() >= deadline) return Ending::timeLimit;
+  }
+}
+
+// How the program ended, when it ended by itself.
+void conclude(HANDLE process, Run& result) {
+  DWORD status = 0;
+  GetExitCodeProcess(process, &status);
+  result.status = static_cast<int>(status);
+  // An exit status that is an error's NTSTATUS is an exception that ended it.
+  if ((status & 0xF0000000) == 0xC0000000) {
+    result.ending = Ending::crashed;
+    result.why = exceptionInWords(status);
+  } else {
+    result.ending = Ending::exited;
+  }
+}
+
 // Reads `pipe` to its end, keeping the first `cap` bytes; `seen` counts them all.
 void readAll(HANDLE pipe, std::string& kept, std::uint64_t cap, std::atomic<std::uint64_t>& seen,
              HANDLE overCap) {
-  char buffer[1 << 16];
+  std::array<char, 1 << 16> buffer{};
   DWORD got = 0;
-  while (ReadFile(pipe, buffer, sizeof buffer, &got, nullptr) && got > 0) {
-    if (kept.size() < cap) {
-      kept.append(buffer, std::min<std::size_t>(got, static_cast<std::size_t>(cap - kept.size())));
-    }
+  while (ReadFile(pipe, buffer.data(), buffer.size(), &got, nullptr) && got > 0) {
+    const std::size_t room = cap > kept.size() ? static_cast<std::size_t>(cap - kept.size()) : 0;
+    kept.append(buffer.data(), std::min<std::size_t>(got, room));
     if ((seen += got) > cap && overCap != nullptr) SetEvent(overCap);
   }
 }
 
-std::filesystem::path pythonOnPath() {
-  wchar_t found[MAX_PATH * 4];
-  const DWORD length = SearchPathW(nullptr, L"py.exe", nullptr, MAX_PATH * 4, found, nullptr);
-  return length > 0 && length < MAX_PATH * 4 ? std::filesystem::path(found) : "";
+bool pythonLauncherOnPath() {
+  std::array<wchar_t, MAX_PATH * 4> found{};
+  const DWORD length =
+      SearchPathW(nullptr, L"py.exe", nullptr, found.size(), found.data(), nullptr);
+  return length > 0 && length < found.size();
+}
+
+HANDLE osHandle(std::FILE* stream) {
+  // NOLINTNEXTLINE(performance-no-int-to-ptr): the C runtime gives the handle as a number.
+  return reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
 }
 
 }  // namespace
@@ -226,7 +345,7 @@ Run run(const std::vector<std::string>& command, const std::filesystem::path& fo
   Run result;
   std::wstring path;
   if (command.empty()) {
-    result.why = "üres parancs";
+    result.why = unstartedInWords(Unstarted::empty, "");
     return result;
   }
   if (!findProgram(command[0], path, result.why)) return result;
@@ -236,102 +355,47 @@ Run run(const std::vector<std::string>& command, const std::filesystem::path& fo
 
   // No dialog for a program that crashes, nor for a missing disk: it just ends.
   SetErrorMode(GetErrorMode() | SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
-  Handle job(CreateJobObjectW(nullptr, nullptr));
-  JOBOBJECT_EXTENDED_LIMIT_INFORMATION jobLimits{};
-  jobLimits.BasicLimitInformation.LimitFlags =
-      JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE | JOB_OBJECT_LIMIT_DIE_ON_UNHANDLED_EXCEPTION;
-  if (job.get() == nullptr || !SetInformationJobObject(job.get(), JobObjectExtendedLimitInformation,
-                                                       &jobLimits, sizeof jobLimits)) {
-    result.why = "nem indítható: nincs feladatobjektum (job object)";
+  const Handle job = newJob();
+  if (job.get() == nullptr) {
+    result.why = unstartedInWords(Unstarted::system, "nincs feladatobjektum (job object)");
     return result;
   }
-
-  Handle inputRead, inputWrite, outputRead, outputWrite, errorsRead, errorsWrite;
+  Pipes pipes;
   PROCESS_INFORMATION started{};
-  {
-    const std::lock_guard lock(starting);
-    if (!CreatePipe(inputRead.out(), inputWrite.out(), nullptr, 0) ||
-        !CreatePipe(outputRead.out(), outputWrite.out(), nullptr, 0) ||
-        !CreatePipe(errorsRead.out(), errorsWrite.out(), nullptr, 0)) {
-      result.why = "nem indítható: nincs cső a kimenetéhez";
-      return result;
-    }
-    for (const Handle* end : {&inputRead, &outputWrite, &errorsWrite}) {
-      SetHandleInformation(end->get(), HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
-    }
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = inputRead.get();
-    startup.hStdOutput = outputWrite.get();
-    startup.hStdError = errorsWrite.get();
-    const std::wstring folderName = folder.wstring();
-    const BOOL ok = CreateProcessW(path.c_str(), line.data(), nullptr, nullptr, TRUE,
-                                   CREATE_SUSPENDED | CREATE_UNICODE_ENVIRONMENT, nullptr,
-                                   folderName.c_str(), &startup, &started);
-    const DWORD error = GetLastError();
-    inputRead.reset();
-    outputWrite.reset();
-    errorsWrite.reset();
-    if (!ok) {
-      result.why = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND
-                       ? "a parancs nem található: " + command[0]
-                   : error == ERROR_DIRECTORY
-                       ? "nem lehet a mappájában elindítani: " + utf8(folderName)
-                       : "nem futtatható: " + command[0];
-      return result;
-    }
-  }
+  if (!startSuspended(path, line, folder, pipes, started, command[0], result.why)) return result;
   const Handle process(started.hProcess);
   const Handle thread(started.hThread);
   if (!AssignProcessToJobObject(job.get(), process.get())) {
     TerminateProcess(process.get(), kEndedByChecker);
-    result.why = "nem indítható: nem tehető feladatobjektumba (job object)";
+    result.why = unstartedInWords(Unstarted::system, "nem tehető feladatobjektumba (job object)");
     return result;
   }
-  {
-    const std::lock_guard lock(runningLock);
-    runningJobs.push_back(job.get());
-  }
+  const Running running(job.get());
   const Clock::time_point begun = Clock::now();
   ResumeThread(thread.get());
 
   const Handle overCap(CreateEventW(nullptr, TRUE, FALSE, nullptr));
-  std::atomic<std::uint64_t> outputSeen{0}, errorsSeen{0};
+  std::atomic<std::uint64_t> outputSeen{0};
+  std::atomic<std::uint64_t> errorsSeen{0};
   std::thread feeder([&] {
     DWORD written = 0;
     std::string_view left = input;
     while (!left.empty() &&
-           WriteFile(inputWrite.get(), left.data(),
+           WriteFile(pipes.inputWrite.get(), left.data(),
                      static_cast<DWORD>(std::min<std::size_t>(left.size(), 1 << 16)), &written,
                      nullptr)) {
       left.remove_prefix(written);
     }
-    inputWrite.reset();
+    pipes.inputWrite.reset();
   });
   std::thread outputReader([&] {
-    readAll(outputRead.get(), result.output, limits.outputBytes, outputSeen, overCap.get());
+    readAll(pipes.outputRead.get(), result.output, limits.outputBytes, outputSeen, overCap.get());
   });
   std::thread errorsReader(
-      [&] { readAll(errorsRead.get(), result.errors, kErrorsCap, errorsSeen, nullptr); });
+      [&] { readAll(pipes.errorsRead.get(), result.errors, kErrorsCap, errorsSeen, nullptr); });
 
-  Ending stoppedFor = Ending::exited;
-  const Clock::time_point deadline = begun + limits.time;
-  for (;;) {
-    const HANDLE watched[] = {process.get(), overCap.get()};
-    const DWORD woke = WaitForMultipleObjects(2, watched, FALSE, kSampleEveryMs);
-    const Memory memory = memoryOf(job.get());
-    result.peakMemory = std::max({result.peakMemory, memory.now, memory.peak});
-    if (woke == WAIT_OBJECT_0) break;
-    if (woke == WAIT_OBJECT_0 + 1) {
-      stoppedFor = Ending::outputLimit;
-    } else if (memory.now > limits.memoryBytes) {
-      stoppedFor = Ending::memoryLimit;
-    } else if (Clock::now() >= deadline) {
-      stoppedFor = Ending::timeLimit;
-    }
-    if (stoppedFor != Ending::exited) break;
-  }
+  const Ending stoppedFor =
+      watch(process.get(), job.get(), overCap.get(), begun + limits.time, limits, result);
   result.elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - begun);
   // The program has ended or is to end: so does every process it started, which may still hold
   // its output open.
@@ -356,25 +420,12 @@ Run run(const std::vector<std::string>& command, const std::filesystem::path& fo
   // A program that never read its input left the feeder waiting on a full pipe: with every
   // process that could read it gone, its write fails and it ends.
   feeder.join();
-  {
-    const std::lock_guard lock(runningLock);
-    std::erase(runningJobs, job.get());
-  }
 
-  if (stoppedFor != Ending::exited) {
+  if (stoppedFor == Ending::exited) {
+    conclude(process.get(), result);
+  } else {
     result.ending = stoppedFor;
     result.why = limitInWords(stoppedFor, limits);
-    return result;
-  }
-  DWORD status = 0;
-  GetExitCodeProcess(process.get(), &status);
-  result.status = static_cast<int>(status);
-  // An exit status that is an error's NTSTATUS is an exception that ended it.
-  if ((status & 0xF0000000) == 0xC0000000) {
-    result.ending = Ending::crashed;
-    result.why = exceptionInWords(status);
-  } else {
-    result.ending = Ending::exited;
   }
   return result;
 }
@@ -437,19 +488,18 @@ std::vector<std::string> commandForFile(const std::filesystem::path& file) {
   if (_wcsicmp(extension.c_str(), L".exe") == 0) return {name};
   if (_wcsicmp(extension.c_str(), L".py") != 0) return {};
   // The launcher that python.org's installer puts on PATH, else a Python that is on it.
-  static const bool launcher = !pythonOnPath().empty();
+  static const bool launcher = pythonLauncherOnPath();
   if (launcher) return {"py", "-3", name};
   return {"python", name};
 }
 
 bool isTerminal(std::FILE* stream) {
   DWORD mode = 0;
-  const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
-  return GetConsoleMode(handle, &mode) != 0;
+  return GetConsoleMode(osHandle(stream), &mode) != 0;
 }
 
 bool writeText(std::FILE* stream, std::string_view utf8Text) {
-  const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+  HANDLE const handle = osHandle(stream);
   DWORD mode = 0;
   if (GetConsoleMode(handle, &mode) == 0) {
     return std::fwrite(utf8Text.data(), 1, utf8Text.size(), stream) == utf8Text.size();

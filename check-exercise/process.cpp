@@ -13,7 +13,8 @@ std::vector<std::string> commandFor(const std::filesystem::path& entry) {
   if (!std::filesystem::is_directory(file, error)) return commandForFile(file);
   // A folder holds its program among its sources and notes: its one program, else its one
   // script; with several of them, none is chosen.
-  std::vector<std::vector<std::string>> programs, scripts;
+  std::vector<std::vector<std::string>> programs;
+  std::vector<std::vector<std::string>> scripts;
   for (const auto& inside : std::filesystem::directory_iterator(file, error)) {
     if (inside.path().filename().string().starts_with(".")) continue;
     if (inside.is_directory(error)) continue;
@@ -23,6 +24,23 @@ std::vector<std::string> commandFor(const std::filesystem::path& entry) {
   }
   if (programs.size() == 1) return programs.front();
   if (programs.empty() && scripts.size() == 1) return scripts.front();
+  return {};
+}
+
+std::string unstartedInWords(Unstarted reason, std::string_view what) {
+  const std::string named(what);
+  switch (reason) {
+    case Unstarted::empty:
+      return "üres parancs";
+    case Unstarted::notFound:
+      return "a parancs nem található: " + named;
+    case Unstarted::notExecutable:
+      return "nem futtatható: " + named;
+    case Unstarted::folder:
+      return "nem lehet a mappájában elindítani: " + named;
+    case Unstarted::system:
+      return "nem indítható: " + named;
+  }
   return {};
 }
 

@@ -2,6 +2,7 @@
 // `process-fixture MODE MARKER...`. The marker only names its processes, for the tests to find
 // any that were left running.
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -62,6 +63,14 @@ void startSleeper(const char* self, const char* marker, bool detached) {
 #endif
 }
 
+// Calls itself until the stack is gone: `stop` is never reached.
+unsigned deeper(unsigned depth, unsigned stop) {
+  volatile char frame[1024] = {};
+  frame[0] = static_cast<char>(depth);
+  if (depth == stop) return 0;
+  return deeper(depth + 1, stop) + static_cast<unsigned>(frame[0]);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -106,9 +115,15 @@ int main(int argc, char** argv) {
     *nowhere = argc;
     return *nowhere;
   }
+  if (mode == "recursion") return static_cast<int>(deeper(0, 0U - static_cast<unsigned>(argc)));
   if (mode == "divide") {
     volatile int zero = 0;
-    return argc / zero;
+    const int quotient = argc / zero;
+#ifndef _WIN32
+    // A processor that does not trap it (ARM gives 0) is told by the signal that x86 sends.
+    std::raise(SIGFPE);
+#endif
+    return quotient;
   }
   if (mode == "children" || mode == "detached") {
     for (int i = 0; i < 4; ++i) startSleeper(argv[0], marker, mode == "detached");

@@ -35,9 +35,11 @@ using check::Ending;
 #ifdef _WIN32
 constexpr int kAccessViolation = static_cast<int>(0xC0000005);
 constexpr int kDivisionByZero = static_cast<int>(0xC0000094);
+constexpr int kStackOverflow = static_cast<int>(0xC00000FD);
 #else
 constexpr int kAccessViolation = SIGSEGV;
 constexpr int kDivisionByZero = SIGFPE;
+constexpr int kStackOverflow = SIGSEGV;
 #endif
 
 // The command that starts the fixture in `mode`: under qemu-user, through the emulator, as no
@@ -84,8 +86,12 @@ int leftRunning(const std::string& marker) {
   CloseHandle(snapshot);
 #else
   for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-    std::ifstream file(entry.path() / "cmdline");
-    const std::string line((std::istreambuf_iterator<char>(file)), {});
+    // Read by the C library, which takes a process that ends meanwhile as an empty file.
+    std::string line(4096, '\0');
+    if (std::FILE* file = std::fopen((entry.path() / "cmdline").c_str(), "rb")) {
+      line.resize(std::fread(line.data(), 1, line.size(), file));
+      std::fclose(file);
+    }
     if (line.find(marker) != std::string::npos) ++count;
   }
 #endif
@@ -120,6 +126,7 @@ std::vector<Row> rows() {
        "memóriaelérés"},
       {"DivisionByZero", "divide", "", limits(2min), Ending::crashed, kDivisionByZero, "",
        "nullával osztás"},
+      {"StackOverflow", "recursion", "", limits(2min), Ending::crashed, kStackOverflow},
       {"Children", "children", "", limits(2min), Ending::exited, 0, "elindultak\n"},
       {"Detached", "detached", "", limits(2min), Ending::exited, 0, "elindultak\n"},
       {"Files", "files", "", limits(2min), Ending::exited, 0, "kesz\n"},
@@ -138,8 +145,21 @@ void PrintTo(const Row& row, std::ostream* out) {
 
 class Fixture : public testing::TestWithParam<Row> {};
 
+// Whether this runs under Wine, which gives an exit status of 0 to a program whose stack
+// overflowed, and no exception code.
+bool underWine() {
+#ifdef _WIN32
+  return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+#else
+  return false;
+#endif
+}
+
 TEST_P(Fixture, EndsAsExpectedLeavingNothing) {
   const Row& row = GetParam();
+  if (row.status == kStackOverflow && row.ending == Ending::crashed && underWine()) {
+    GTEST_SKIP() << "Wine ends a stack overflow with status 0";
+  }
   const std::string marker = newMarker();
   std::filesystem::path folder;
   check::Run run;
@@ -270,6 +290,20 @@ TEST(Run, ScriptsRunByTheirInterpreter) {
   EXPECT_EQ(leftRunning(marker), 0);
 }
 
+TEST(WriteText, IntoAFileTheBytesAsTheyAre) {
+  std::FILE* file = std::tmpfile();
+  ASSERT_NE(file, nullptr);
+  EXPECT_FALSE(check::isTerminal(file));
+  const std::string text =
+      "\xc3\x81rv\xc3\xadzt\xc5\xb1r\xc5\x91 t\xc3\xbck\xc3\xb6rf\xc3\xbar\xc3\xb3g\xc3\xa9p\n";
+  EXPECT_TRUE(check::writeText(file, text));
+  std::rewind(file);
+  std::string back(text.size() + 1, '\0');
+  back.resize(std::fread(back.data(), 1, back.size(), file));
+  std::fclose(file);
+  EXPECT_EQ(back, text);
+}
+
 void makeExecutable([[maybe_unused]] const std::filesystem::path& file) {
 #ifndef _WIN32
   ::chmod(file.c_str(), 0755);
@@ -311,20 +345,44 @@ TEST(CommandFor, TheEntryOfAClass) {
       ASSERT_FALSE(command.empty()) << first;
       EXPECT_EQ(std::filesystem::path(command.back()),
                 (folder.path() / entry.started).make_preferred());
-      EXPECT_EQ(command.size(), entry.started.ends_with(".py") ? 2U : 1U);
+      // A script comes after its interpreter: `python3`, `py -3` or `python`.
+      EXPECT_EQ(command.size() > 1, entry.started.ends_with(".py")) << first;
     }
   }
 }
 
-#ifndef _WIN32
+#ifdef _WIN32
+TEST(Run, NoneLeftWhenTheCheckerIsKilled) {
+  // The checker (the fixture in its checker mode) is running a sleeper when it is ended from
+  // outside; its job, closed with it, ends the sleeper. (Wine has no way to type Ctrl+C at a
+  // console from here.)
+  const std::vector<std::string> command = fixture("checker", newMarker());
+  std::wstring line;
+  for (const std::string& argument : command)
+    line += L"\"" + std::filesystem::path(argument).wstring() + L"\" ";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION started{};
+  ASSERT_TRUE(CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                             &startup, &started));
+  // The checker and the sleeper.
+  ASSERT_TRUE(noneLeft([&] { return leftRunning("") < 2 ? 1 : 0; }));
+  TerminateProcess(started.hProcess, 1);
+  WaitForSingleObject(started.hProcess, INFINITE);
+  CloseHandle(started.hThread);
+  CloseHandle(started.hProcess);
+  EXPECT_TRUE(noneLeft([&] { return leftRunning(""); }));
+}
+#else
 TEST(Run, NoneLeftWhenTheCheckerIsInterruptedOrKilled) {
   // The checker (the fixture in its checker mode) is running a sleeper when a signal comes.
   for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGKILL}) {
     const std::string marker = newMarker();
     // The checker is given the emulator, if any, to start its sleeper through.
     std::vector<std::string> command = fixture("checker", marker);
-    const auto program = std::find(command.begin(), command.end(), "checker") - 1;
-    command.insert(command.end(), command.begin(), program);
+    const std::vector<std::string> emulator(
+        command.begin(), std::find(command.begin(), command.end(), "checker") - 1);
+    command.insert(command.end(), emulator.begin(), emulator.end());
     std::vector<char*> argv;
     for (std::string& argument : command) argv.push_back(argument.data());
     argv.push_back(nullptr);
