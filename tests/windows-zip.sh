@@ -13,7 +13,7 @@ zip=$(ls build/windows/data-exercises-*-win64.zip)
 folder=$(basename "$zip" .zip)
 expected=(README.md LICENSE OLVASSEL.txt examples/complex-array.txt examples/race-ledger.txt
   examples/frost-days.txt)
-for program in "${programs[@]}"; do expected+=("$program.exe"); done
+for program in "${programs[@]}" check-exercise; do expected+=("$program.exe"); done
 wanted=$(printf "$folder/%s\n" "${expected[@]}" | sort)
 listed=$(unzip -Z1 "$zip" | grep -v '/$' | sort)
 failed=0
@@ -30,7 +30,7 @@ cd "$work/$folder"
 guide=OLVASSEL.txt
 notepad_text "$guide" || failed=1
 
-for program in "${programs[@]}"; do
+for program in "${programs[@]}" check-exercise; do
   dlls=$(x86_64-w64-mingw32-objdump -p "$program.exe" | sed -n 's/^\s*DLL Name: //p' | sort -u |
     paste -sd ' ')
   if [ "$dlls" != "KERNEL32.dll msvcrt.dll" ]; then
@@ -54,6 +54,12 @@ expect complex-array 'f examples\complex-array.txt n' "Tomb-szorzat: -15-29i"
 expect race-ledger 'f examples\race-ledger.txt n' "Ekkor osszesen 3000 Forintunk volt."
 expect frost-days 'f examples\frost-days.txt n' "Legmagasabb, fagypont alatti homerseklet: -1 fok."
 expect prime-test "2147483647" "A(z) 2147483647 primszam."
+# The checker finds the models beside it: a model checked against itself passes every case.
+"$wine" check-exercise.exe prime-test prime-test.exe < /dev/null > "$work/out" 2>&1 || true
+if ! grep -qE $'^prime-test.exe: ([0-9]+)/\\1 eset rendben\r$' "$work/out"; then
+  echo "zip: check-exercise.exe did not pass the model:" "$(head -n5 "$work/out")" >&2
+  failed=1
+fi
 
 [ "$failed" = 0 ] && echo "zip: $(basename "$zip") holds the programs, which run on their own"
 exit "$failed"
