@@ -79,24 +79,17 @@ Report single() {
 
 // ---- A strict JSON parser, for the shape of the report.
 
-struct Json;
-using Object = std::vector<std::pair<std::string, Json>>;  // in order, for the shape
 struct Json {
   enum Type { null, boolean, number, string, array, object } type = null;
-  std::string text;  // a number's digits, or a string's value in UTF-8
-  std::vector<Json> items;
-  Object members;
+  std::string text;               // a number's digits, or a string's value in UTF-8
+  std::vector<Json> items;        // an array's, or an object's values
+  std::vector<std::string> keys;  // an object's, in order, for the shape
 
   const Json& operator[](std::string_view key) const {
-    for (const auto& [name, value] : members) {
-      if (name == key) return value;
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+      if (keys[i] == key) return items[i];
     }
     throw std::runtime_error("no key " + std::string(key));
-  }
-  std::vector<std::string> keys() const {
-    std::vector<std::string> out;
-    for (const auto& member : members) out.push_back(member.first);
-    return out;
   }
 };
 
@@ -136,33 +129,39 @@ class Parser {
       value.type = Json::boolean;
     } else if (take("[")) {
       value.type = Json::array;
-      if (!take("]")) {
-        do value.items.push_back(parse());
-        while (take(","));
-        expect("]");
-      }
+      elements(value, "]", false);
     } else if (take("{")) {
       value.type = Json::object;
-      if (!take("}")) {
-        do {
-          blanks();
-          std::string key = string();
-          expect(":");
-          value.members.emplace_back(std::move(key), parse());
-        } while (take(","));
-        expect("}");
-      }
+      elements(value, "}", true);
     } else if (blanks(), at_ < text_.size() && text_[at_] == '"') {
       value.type = Json::string;
       value.text = string();
     } else {
       value.type = Json::number;
-      if (at_ < text_.size() && text_[at_] == '-') value.text += text_[at_++];
-      while (at_ < text_.size() && text_[at_] >= '0' && text_[at_] <= '9')
-        value.text += text_[at_++];
-      if (value.text.empty() || value.text == "-") fail("no value");
+      value.text = number();
     }
     return value;
+  }
+  // An array's values or an object's members, up to `end`.
+  void elements(Json& value, std::string_view end, bool named) {
+    if (take(end)) return;
+    do {
+      if (named) {
+        blanks();
+        value.keys.push_back(string());
+        expect(":");
+      }
+      value.items.push_back(parse());
+    } while (take(","));
+    expect(end);
+  }
+  // Whole numbers are all the report has.
+  std::string number() {
+    const std::size_t start = at_;
+    if (at_ < text_.size() && text_[at_] == '-') ++at_;
+    while (at_ < text_.size() && text_[at_] >= '0' && text_[at_] <= '9') ++at_;
+    if (at_ == start || text_[at_ - 1] == '-') fail("no value");
+    return std::string(text_.substr(start, at_ - start));
   }
   static void append(std::string& out, std::uint32_t c) {
     if (c < 0x80) {
@@ -255,21 +254,21 @@ const std::string hostileInJson =
 TEST(JsonReport, ParsesBackInItsShapeWithTheTextsKept) {
   const Json json = Parser(check::jsonReport(hostileClass())).document();
   using Keys = std::vector<std::string>;
-  EXPECT_EQ(json.keys(), (Keys{"program", "seed", "submissions"}));
+  EXPECT_EQ(json.keys, (Keys{"program", "seed", "submissions"}));
   EXPECT_EQ(json["program"].text, "race-ledger");
   EXPECT_EQ(json["seed"].text, "18446744073709551615");
   const std::vector<Json>& submissions = json["submissions"].items;
   ASSERT_EQ(submissions.size(), 4U);
   std::vector<std::string> names;
   for (const Json& s : submissions) {
-    EXPECT_EQ(s.keys(), (Keys{"name", "command", "passed", "total", "cases"}));
+    EXPECT_EQ(s.keys, (Keys{"name", "command", "passed", "total", "cases"}));
     names.push_back(s["name"].text);
     for (const Json& c : s["cases"].items) {
-      EXPECT_EQ(c.keys(), (Keys{"id", "group", "title", "verdict", "exit_status",
-                                "first_difference", "hints"}));
-      EXPECT_EQ(c["exit_status"].keys(), (Keys{"expected", "actual"}));
+      EXPECT_EQ(c.keys, (Keys{"id", "group", "title", "verdict", "exit_status", "first_difference",
+                              "hints"}));
+      EXPECT_EQ(c["exit_status"].keys, (Keys{"expected", "actual"}));
       if (c["first_difference"].type != Json::null) {
-        EXPECT_EQ(c["first_difference"].keys(), (Keys{"line", "expected", "actual"}));
+        EXPECT_EQ(c["first_difference"].keys, (Keys{"line", "expected", "actual"}));
       }
     }
   }
