@@ -339,6 +339,7 @@ mark{background:#ffb0b0;color:inherit}
 .verdict{padding:0 .35em;border-radius:.25em;white-space:nowrap}
 .pass{background:#d7f5dd;color:#0b4d1a}.format{background:#fff0b3;color:#5c4400}
 .bad{background:#ffd6d6;color:#7a0010}
+summary{cursor:pointer;padding:.2em 0}details{margin:.3em 0}
 .hidden{position:absolute;width:1px;height:1px;overflow:hidden;clip:rect(0 0 0 0)}
 )";
 
@@ -447,6 +448,9 @@ std::string caseAnchor(std::size_t submission, std::size_t index) {
   return "b" + std::to_string(submission + 1) + "-e" + std::to_string(index + 1);
 }
 
+void htmlCaseBody(std::string& out, const CaseResult& r);
+
+// A case that did not pass, whole.
 void htmlCase(std::string& out, const CaseResult& r, const std::string& anchor) {
   out += "<section id=\"" + anchor + "\" aria-labelledby=\"" + anchor + "-c\">\n";
   out += "<h3 id=\"" + anchor + "-c\">" + html(r.shown.title) + "</h3>\n";
@@ -454,7 +458,21 @@ void htmlCase(std::string& out, const CaseResult& r, const std::string& anchor) 
          "; eredmény: " + htmlVerdict(r.verdict);
   if (!r.ending.empty()) out += " (" + html(r.ending) + ")";
   if (r.verdict == Verdict::timeout) out += ", " + seconds(r.elapsed) + " után";
-  out += "</p>\n<h4>Begépelt válaszok</h4>\n";
+  out += "</p>\n";
+  htmlCaseBody(out, r);
+  out += "</section>\n";
+}
+
+// A case that passed, folded: its input and its dialogue, for a student to compare with.
+void htmlPassed(std::string& out, const CaseResult& r, const std::string& anchor) {
+  out += "<details id=\"" + anchor + "\">\n<summary>" + html(r.shown.title) + " <code>" +
+         html(r.shown.id) + "</code>: " + htmlVerdict(r.verdict) + "</summary>\n";
+  htmlCaseBody(out, r);
+  out += "</details>\n";
+}
+
+void htmlCaseBody(std::string& out, const CaseResult& r) {
+  out += "<h4>Begépelt válaszok</h4>\n";
   if (r.shown.input.empty()) {
     out += "<p>Nincs: a bemenet rögtön véget ér.</p>\n";
   } else {
@@ -481,10 +499,11 @@ void htmlCase(std::string& out, const CaseResult& r, const std::string& anchor) 
     for (const std::string& hint : r.hints) out += "<li>" + html(hint) + "</li>\n";
     out += "</ul>\n";
   }
-  out += "</section>\n";
 }
 
-void htmlCaseTable(std::string& out, const Submission& s, std::size_t index) {
+// The cases of a submission, each linking to its details; with `everyCase`, the cases that
+// passed too.
+void htmlCaseTable(std::string& out, const Submission& s, std::size_t index, bool everyCase) {
   out +=
       "<div class=\"wide\"><table>\n<caption>Az esetek</caption>\n<thead><tr><th scope=\"col\">"
       "Eset</th><th scope=\"col\">Csoport</th><th scope=\"col\">Eredmény</th></tr></thead>\n"
@@ -492,7 +511,7 @@ void htmlCaseTable(std::string& out, const Submission& s, std::size_t index) {
   for (std::size_t i = 0; i < s.cases.size(); ++i) {
     const CaseResult& r = s.cases[i];
     out += "<tr><td>";
-    if (r.verdict == Verdict::pass) {
+    if (r.verdict == Verdict::pass && !everyCase) {
       out += html(r.shown.title);
     } else {
       out += "<a href=\"#" + caseAnchor(index, i) + "\">" + html(r.shown.title) + "</a>";
@@ -503,7 +522,9 @@ void htmlCaseTable(std::string& out, const Submission& s, std::size_t index) {
   out += "</tbody></table></div>\n";
 }
 
-void htmlSubmission(std::string& out, const Submission& s, std::size_t index) {
+// A submission's summary and its cases: those that did not pass whole, with `everyCase` (for
+// one submission alone) those that passed too, folded.
+void htmlSubmission(std::string& out, const Submission& s, std::size_t index, bool everyCase) {
   const std::string anchor = "b" + std::to_string(index + 1);
   out += "<section id=\"" + anchor + "\" aria-labelledby=\"" + anchor + "-c\">\n<h2 id=\"" +
          anchor + "-c\">" + html(s.name) + "</h2>\n";
@@ -521,9 +542,13 @@ void htmlSubmission(std::string& out, const Submission& s, std::size_t index) {
       out += "<li>" + std::string(inWords(g)) + ": " + fraction(c) + " eset rendben</li>\n";
   }
   out += "</ul>\n";
-  htmlCaseTable(out, s, index);
+  htmlCaseTable(out, s, index, everyCase);
   for (std::size_t i = 0; i < s.cases.size(); ++i) {
-    if (s.cases[i].verdict != Verdict::pass) htmlCase(out, s.cases[i], caseAnchor(index, i));
+    if (s.cases[i].verdict != Verdict::pass) {
+      htmlCase(out, s.cases[i], caseAnchor(index, i));
+    } else if (everyCase) {
+      htmlPassed(out, s.cases[i], caseAnchor(index, i));
+    }
   }
   out += "</section>\n";
 }
@@ -620,9 +645,10 @@ std::string htmlReport(const Report& report) {
   out += "</style>\n</head>\n<body>\n<main>\n<h1>Ellenőrzés: " + html(report.program) + "</h1>\n";
   out += "<p>Véletlen mag: " + std::to_string(report.seed) +
          " (ugyanezek az esetek: <code>--seed " + std::to_string(report.seed) + "</code>)</p>\n";
-  if (report.wholeClass || report.submissions.size() != 1) htmlClass(out, report);
+  const bool wholeClass = report.wholeClass || report.submissions.size() != 1;
+  if (wholeClass) htmlClass(out, report);
   for (std::size_t i = 0; i < report.submissions.size(); ++i) {
-    htmlSubmission(out, report.submissions[i], i);
+    htmlSubmission(out, report.submissions[i], i, !wholeClass);
   }
   out += "</main>\n</body>\n</html>\n";
   return out;

@@ -300,9 +300,9 @@ TEST(JsonReport, ParsesBackInItsShapeWithTheTextsKept) {
 // Every '<' of the page starts one of its own tags, so none of the program's text is markup.
 bool onlyOwnMarkup(std::string_view page, std::string& stray) {
   const std::vector<std::string_view> names{
-      "html", "head", "meta", "title", "style", "body",    "main",    "h1",    "h2", "h3",
-      "h4",   "p",    "code", "pre",   "table", "caption", "thead",   "tbody", "tr", "th",
-      "td",   "a",    "span", "mark",  "ul",    "li",      "section", "div"};
+      "html", "head", "meta", "title", "style",   "body",    "main",  "h1",    "h2",      "h3",
+      "h4",   "p",    "code", "pre",   "table",   "caption", "thead", "tbody", "tr",      "th",
+      "td",   "a",    "span", "mark",  "details", "summary", "ul",    "li",    "section", "div"};
   for (std::size_t at = page.find('<'); at != std::string_view::npos; at = page.find('<', at + 1)) {
     std::string_view tag = page.substr(at + 1);
     if (tag.starts_with('/')) tag.remove_prefix(1);
@@ -374,6 +374,13 @@ TEST(HtmlReport, ListsTheClassInTheOrderGivenWithTheWorstVerdictInWords) {
   for (const char* anchor : {"<section id=\"b1\"", "<section id=\"b1-e1\"", "<section id=\"b4\""}) {
     EXPECT_NE(page.find(anchor), std::string::npos) << anchor;
   }
+  // The cases that passed are folded in a submission's page of its own, left out of a class's.
+  EXPECT_EQ(page.find("<details"), std::string::npos);
+  const std::string alone = check::htmlReport(single());
+  EXPECT_NE(alone.find("<details id=\"b1-e2\">\n<summary>Rendben lévő eset <code>r/1</code>"),
+            std::string::npos);
+  std::string stray;
+  EXPECT_TRUE(onlyOwnMarkup(alone, stray)) << stray;
   // The first difference marked, its blanks and line ends visible.
   EXPECT_NE(check::htmlReport(single()).find(
                 "<tr class=\"first\"><th scope=\"row\" class=\"n\">2<span class=\"hidden\">"
