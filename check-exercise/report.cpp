@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -134,11 +135,54 @@ struct Parting {
   std::size_t column = 0;
 };
 
+// The bytes of a line that at most `characters` characters can come from.
+std::string_view headOf(std::string_view line, std::size_t characters) {
+  return line.substr(0, 4 * characters);
+}
+
+// The part of a line around byte `from` to `to` as shown, with "…" where it is cut: a line
+// may be as long as the output cap, and only this much of it is ever shown.
+std::vector<text::Piece> shownPart(std::string_view line, bool ended, std::size_t from,
+                                   std::size_t to) {
+  const text::Piece cut{"", "…", text::Kind::mark};
+  std::vector<text::Piece> p;
+  if (from > 0) p.push_back(cut);
+  std::vector<text::Piece> middle = text::pieces(line.substr(from, to - from), true);
+  std::move(middle.begin(), middle.end(), std::back_inserter(p));
+  if (to < line.size()) {
+    p.push_back(cut);
+  } else if (ended) {
+    p.push_back(text::lineEnd());
+  }
+  return p;
+}
+
 Parting parting(const CaseResult& r) {
-  Parting p;
   const Difference& d = *r.firstDifference;
-  if (d.expected) p.expected = shownLine(*d.expected, endedAt(r.expectedOutput, d.line));
-  if (d.actual) p.actual = shownLine(*d.actual, endedAt(r.actualOutput, d.line));
+  // The byte where the lines part, and a span of bytes around it that holds every character
+  // that a report shows, starting at the first byte of a character.
+  std::size_t at = 0;
+  if (d.expected && d.actual) {
+    const std::string_view a = *d.expected;
+    const std::string_view b = *d.actual;
+    while (at < a.size() && at < b.size() && a[at] == b[at]) ++at;
+  }
+  std::size_t from = at > 4 * differenceLead ? at - 4 * differenceLead : 0;
+  for (int back = 0; back < 3 && from > 0; ++back) {
+    const auto byte = static_cast<unsigned char>((d.expected ? *d.expected : *d.actual)[from]);
+    if ((byte & 0xC0) != 0x80) break;
+    --from;
+  }
+  const std::size_t to = at + 4 * pageBlock.width;
+  Parting p;
+  if (d.expected) {
+    p.expected = shownPart(*d.expected, endedAt(r.expectedOutput, d.line),
+                           std::min(from, d.expected->size()), std::min(to, d.expected->size()));
+  }
+  if (d.actual) {
+    p.actual = shownPart(*d.actual, endedAt(r.actualOutput, d.line),
+                         std::min(from, d.actual->size()), std::min(to, d.actual->size()));
+  }
   if (p.expected && p.actual) p.column = text::firstDifference(*p.expected, *p.actual);
   return p;
 }
@@ -182,7 +226,8 @@ void terminalBlock_(std::string& out, const Paint& paint, std::string_view block
   const std::vector<text::Line> all = text::lines(block);
   const std::size_t shown = std::min(all.size(), terminalBlock.lines);
   for (std::size_t i = 0; i < shown; ++i) {
-    const std::vector<text::Piece> p = text::pieces(all[i].text, false);
+    const std::vector<text::Piece> p =
+        text::pieces(headOf(all[i].text, terminalBlock.width + 1), false);
     std::string line = paint.pieces(p, {0, std::min(p.size(), terminalBlock.width)});
     if (p.size() > terminalBlock.width) line += "…";
     terminalLine(out, "      ", line);
@@ -199,7 +244,8 @@ std::string typedAnswers(const Paint& paint, std::string_view input) {
   std::string out;
   const std::size_t shown = std::min(all.size(), terminalBlock.lines * 3);
   for (std::size_t i = 0; i < shown; ++i) {
-    const std::vector<text::Piece> p = shownLine(all[i].text, all[i].ended);
+    const std::vector<text::Piece> p =
+        shownLine(headOf(all[i].text, terminalBlock.width + 1), all[i].ended);
     if (i > 0) out += ' ';
     out += paint.pieces(p, {0, std::min(p.size(), terminalBlock.width)});
   }
@@ -362,6 +408,15 @@ std::string html(std::string_view plainText) {
   return out;
 }
 
+// A line of a dialogue, cut with "…" where it is longer than a page's line.
+std::string htmlLine(std::string_view line) {
+  const std::vector<text::Piece> p = text::pieces(headOf(line, pageBlock.width + 1), false);
+  std::string out;
+  htmlPieces(out, p, {0, std::min(p.size(), pageBlock.width)});
+  if (p.size() > pageBlock.width) out += "…";
+  return out;
+}
+
 std::string htmlVerdict(Verdict v) {
   const std::string_view cls = v == Verdict::pass     ? "pass"
                                : v == Verdict::format ? "format"
@@ -375,8 +430,9 @@ void htmlBlock(std::string& out, std::string_view block, bool marked) {
   const std::size_t shown = std::min(all.size(), pageBlock.lines);
   out += "<pre>";
   for (std::size_t i = 0; i < shown; ++i) {
+    const std::string_view head = headOf(all[i].text, pageBlock.width + 1);
     const std::vector<text::Piece> p =
-        marked ? shownLine(all[i].text, all[i].ended) : text::pieces(all[i].text, false);
+        marked ? shownLine(head, all[i].ended) : text::pieces(head, false);
     htmlPieces(out, p, {0, std::min(p.size(), pageBlock.width)});
     if (p.size() > pageBlock.width) out += "…";
     out += '\n';
@@ -410,7 +466,7 @@ void dialogueRow(std::string& out, std::size_t number, const std::vector<text::L
   } else {
     for (const auto* side : {&expected, &actual}) {
       out += "<td>";
-      if (number <= side->size()) out += html((*side)[number - 1].text);
+      if (number <= side->size()) out += htmlLine((*side)[number - 1].text);
       out += "</td>";
     }
   }

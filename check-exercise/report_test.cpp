@@ -441,4 +441,24 @@ TEST(TerminalReport, LetsNothingThatTheProgramWroteActOnTheTerminal) {
   EXPECT_TRUE(row(bela).ends_with(" -       nem indult el")) << row(bela);
 }
 
+// A flood of one line, cut at the output cap, that parts from the model's deep inside: each
+// report shows the place where they part, and not the megabyte around it.
+TEST(TerminalReport, ShowsAVeryLongLineAroundWhereItParts) {
+  Report report = single();
+  CaseResult& r = report.submissions[0].cases[0];
+  const std::string same(500000, 'a');
+  r.expectedOutput = same + "b\n";
+  r.actualOutput = same + "c" + std::string(500000, 'a');
+  r.firstDifference = Difference{1, same + "b", same + "c" + std::string(500000, 'a')};
+  const std::string text = check::terminalReport(report, false);
+  EXPECT_LT(text.size(), 4000U);
+  const std::string lead = "…" + std::string(40, 'a');
+  EXPECT_NE(text.find("várt:   " + lead + "b⏎\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("kapott: " + lead + "c" + std::string(59, 'a') + "…\n"), std::string::npos);
+  EXPECT_NE(text.find("\n" + std::string(6 + 8 + 1 + 40, ' ') + "^\n"), std::string::npos);
+  const std::string page = check::htmlReport(report);
+  EXPECT_LT(page.size(), 20000U);
+  EXPECT_NE(page.find("<mark>c"), std::string::npos);
+}
+
 }  // namespace
