@@ -82,12 +82,13 @@ class Builder {
   }
 
   // End of input after each of the answers in turn: at every question of the dialogue.
-  void endings(const std::string& id, const Answers& answers, std::vector<DataFile> files,
-               std::size_t from = 0) {
+  void endings(const std::string& id, std::string_view how, const Answers& answers,
+               std::vector<DataFile> files, std::size_t from = 0) {
     for (std::size_t n = from; n < answers.size(); ++n) {
       const Answers some(answers.begin(), answers.begin() + static_cast<std::ptrdiff_t>(n));
       add(Group::robustness, "end-" + id + "-" + std::to_string(n),
-          "Vége a bemenetnek a(z) " + std::to_string(n + 1) + ". kérdésnél (" + id + ")",
+          "Vége a bemenetnek a(z) " + std::to_string(n + 1) + ". kérdésnél (" + std::string(how) +
+              ")",
           typed(some), files);
     }
   }
@@ -189,8 +190,9 @@ void complexArray(Builder& b, std::uint64_t seed) {
     return std::to_string(d.between(-9, 9)) + " " + std::to_string(d.between(-9, 9));
   };
   randomFiles(b, seed, 6, ordinary);
-  b.endings("keyboard", example, {});
-  b.endings("file", {"f", std::string(kFile), "n"}, {{std::string(kFile), "2\n1 2\n3 -4\n"}}, 1);
+  b.endings("keyboard", "billentyűzetről", example, {});
+  b.endings("file", "fájlból", {"f", std::string(kFile), "n"},
+            {{std::string(kFile), "2\n1 2\n3 -4\n"}}, 1);
   b.keyboard(r, "count-not-a-number", "Szöveg a darabszám helyén", {"b", "abc"});
   b.keyboard(r, "count-too-big", "A darabszám nem fér 32 bitbe", {"b", "2147483648"});
   b.keyboard(r, "count-12abc", "12abc a darabszám helyén", {"b", "12abc"});
@@ -260,8 +262,9 @@ void raceLedger(Builder& b, std::uint64_t seed) {
   b.cases.back().base.files.push_back({std::string(kFile), "2\n7\n-8\n"});
   const auto ordinary = [](Draw& d) { return std::to_string(d.between(-1000, 1000)); };
   randomFiles(b, seed, 30, ordinary);
-  b.endings("keyboard", example, {});
-  b.endings("file", {"f", std::string(kFile), "n"}, {{std::string(kFile), "3\n10\n-4\n4\n"}}, 1);
+  b.endings("keyboard", "billentyűzetről", example, {});
+  b.endings("file", "fájlból", {"f", std::string(kFile), "n"},
+            {{std::string(kFile), "3\n10\n-4\n4\n"}}, 1);
   b.keyboard(r, "count-not-a-number", "Szöveg a darabszám helyén", {"b", "abc"});
   b.keyboard(r, "count-too-big", "A darabszám nem fér 32 bitbe", {"b", "2147483648"});
   b.keyboard(r, "count-12abc", "12abc a darabszám helyén", {"b", "12abc"});
@@ -311,8 +314,9 @@ void frostDays(Builder& b, std::uint64_t seed) {
   b.cases.back().base.files.push_back({std::string(kFile), "2\n-4.5\n1\n"});
   const auto ordinary = [](Draw& d) { return tenths(d.between(-250, 150)); };
   randomFiles(b, seed, 30, ordinary);
-  b.endings("keyboard", example, {});
-  b.endings("file", {"f", std::string(kFile), "n"}, {{std::string(kFile), "2\n-1\n-2\n"}}, 1);
+  b.endings("keyboard", "billentyűzetről", example, {});
+  b.endings("file", "fájlból", {"f", std::string(kFile), "n"},
+            {{std::string(kFile), "2\n-1\n-2\n"}}, 1);
   b.keyboard(r, "count-not-a-number", "Szöveg a darabszám helyén", {"b", "abc"});
   b.keyboard(r, "count-too-big", "A darabszám nem fér 32 bitbe", {"b", "2147483648"});
   b.keyboard(r, "count-12abc", "12abc a darabszám helyén", {"b", "12abc"});

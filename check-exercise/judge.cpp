@@ -144,7 +144,7 @@ bool isWhole(std::string_view number) {
   return number.find_first_of(".eEInfa") == std::string_view::npos;
 }
 
-void numberHints(std::string_view program, std::string_view expected, std::string_view actual,
+void numberHints(std::string_view expected, std::string_view actual,
                  std::vector<std::string>& hints) {
   const auto wanted = numbersOf(expected);
   const auto got = numbersOf(actual);
@@ -164,14 +164,6 @@ void numberHints(std::string_view program, std::string_view expected, std::strin
                       quoted(wanted[k]) +
                       "-t ír (hat értékes jegy, a végéről a nullák elhagyva, nagyon nagy és "
                       "nagyon kicsi számnál kitevővel, például 1e+06).");
-    } else if (program == "race-ledger" && isWhole(wanted[k]) && isWhole(got[k])) {
-      const auto ea = static_cast<std::int64_t>(e);
-      const auto aa = static_cast<std::int64_t>(a);
-      if (ea != aa && (ea - aa) % (std::int64_t{1} << 32) == 0) {
-        hints.push_back(
-            "Az egyenleg 32 biten átfordult: a heti eredmények összege nem fér el egy 32 bites "
-            "egészben, 64 bites (long long) összeg kell.");
-      }
     }
     return;
   }
@@ -200,8 +192,30 @@ void layoutHints(const std::vector<std::string_view>& expected,
   }
 }
 
-bool startsWith(std::string_view text, std::string_view start) {
-  return text.substr(0, start.size()) == start;
+bool holds(std::string_view text, std::string_view part) {
+  return text.find(part) != std::string_view::npos;
+}
+
+// Whether a race-ledger's balance wrapped around 32 bits on the lines from `line` on: a line
+// that differs where the model's holds a whole number beyond 32 bits, or a number that differs
+// from the model's by a multiple of 2^32.
+bool wrapped(const std::vector<std::string_view>& expected,
+             const std::vector<std::string_view>& actual, std::size_t line) {
+  constexpr std::int64_t kWrap = std::int64_t{1} << 32;
+  for (; line < expected.size() && line < actual.size(); ++line) {
+    if (expected[line] == actual[line]) continue;
+    const auto wanted = numbersOf(expected[line]);
+    const auto got = numbersOf(actual[line]);
+    for (std::size_t k = 0; k < wanted.size(); ++k) {
+      if (!isWhole(wanted[k])) continue;
+      const auto e = static_cast<std::int64_t>(valueOf(wanted[k]));
+      if (e >= kWrap / 2 || e < -kWrap / 2) return true;
+      if (k >= got.size() || !isWhole(got[k])) continue;
+      const auto a = static_cast<std::int64_t>(valueOf(got[k]));
+      if (e != a && (e - a) % kWrap == 0) return true;
+    }
+  }
+  return false;
 }
 
 // Hints that know the traps of one exercise.
@@ -213,14 +227,18 @@ void trapHints(std::string_view program, const std::vector<std::string_view>& ex
   const std::string_view a = actual[line];
   const bool nextSame = line + 1 < expected.size() && line + 1 < actual.size() &&
                         expected[line + 1] == actual[line + 1];
-  if (program == "race-ledger" && startsWith(e, "Legjobb anyagi helyzetunk:") &&
-      startsWith(a, "Legjobb anyagi helyzetunk:") && nextSame) {
+  if (program == "race-ledger" && wrapped(expected, actual, line)) {
+    hints.push_back(
+        "Az egyenleg 32 biten átfordult: a heti eredmények összege nem fér el egy 32 bites "
+        "egészben, 64 bites (long long) összeg kell.");
+  } else if (program == "race-ledger" && holds(e, "Legjobb anyagi helyzetunk:") &&
+             holds(a, "Legjobb anyagi helyzetunk:") && nextSame) {
     hints.push_back(
         "Két egyenlő legjobb egyenleg közül a feladat az elsőt, a legkorábbi hetet írja ki "
         "(szigorúan nagyobb egyenleg váltja csak le).");
   }
-  if (program == "frost-days" && startsWith(e, "Legmagasabb, fagypont alatti homerseklet napja:") &&
-      startsWith(a, "Legmagasabb, fagypont alatti homerseklet napja:") && nextSame) {
+  if (program == "frost-days" && holds(e, "Legmagasabb, fagypont alatti homerseklet napja:") &&
+      holds(a, "Legmagasabb, fagypont alatti homerseklet napja:") && nextSame) {
     hints.push_back(
         "Két egyenlő legmelegebb fagyos nap közül a feladat a későbbit írja ki (nagyobb vagy "
         "egyenlő hőmérséklet váltja le), nem az elsőt.");
@@ -311,7 +329,7 @@ Judgement judge(std::string_view program, Group group, const Run& model, const R
   } else {
     j.verdict = Verdict::differs;
     if (line < expected.size() && line < actual.size()) {
-      numberHints(program, expected[line], actual[line], j.hints);
+      numberHints(expected[line], actual[line], j.hints);
     }
     trapHints(program, expected, actual, line, j.hints);
   }

@@ -40,7 +40,7 @@ struct DataFile {
 };
 
 struct Case {
-  std::string id;     // stable and unique within a program: "exercise/keyboard-example"
+  std::string id;  // stable and unique within a program: "exercise/keyboard-example"
   Group group = Group::exercise;
   std::string title;  // a short Hungarian title, UTF-8
   std::string input;  // the answers, one per line, each with its line end; then input ends
