@@ -202,10 +202,17 @@ class Paint {
     const std::string_view code = v == Verdict::pass ? "32" : v == Verdict::format ? "33" : "31";
     return (*this)(code, inWords(v));
   }
-  std::string pieces(const std::vector<text::Piece>& p, Window w) const {
+  // The pieces in `w`, marks and escapes dimmed; the one at `parting`, where two lines part,
+  // in reverse video.
+  std::string pieces(const std::vector<text::Piece>& p, Window w,
+                     std::size_t parting = std::string::npos) const {
     std::string out;
     for (std::size_t i = w.begin; i < w.end; ++i) {
-      out += p[i].kind == text::Kind::plain ? p[i].shown : (*this)("2", p[i].shown);
+      if (i == parting) {
+        out += (*this)("7", p[i].shown);
+      } else {
+        out += p[i].kind == text::Kind::plain ? p[i].shown : (*this)("2", p[i].shown);
+      }
     }
     return out;
   }
@@ -263,7 +270,7 @@ void terminalParting(std::string& out, const Paint& paint, const CaseResult& r) 
                         std::string_view missing) {
     if (!line) return std::string(missing);
     const Window cut{std::min(w.begin, line->size()), std::min(w.end, line->size())};
-    std::string s = (cut.begin > 0 ? "…" : "") + paint.pieces(*line, cut);
+    std::string s = (cut.begin > 0 ? "…" : "") + paint.pieces(*line, cut, p.column);
     if (cut.end < line->size()) s += "…";
     return s;
   };
