@@ -491,7 +491,12 @@ void dialogue(std::string& out, const CaseResult& r) {
   const std::vector<text::Line> expected = text::lines(r.expectedOutput);
   const std::vector<text::Line> actual = text::lines(r.actualOutput);
   const std::size_t rows = std::max(expected.size(), actual.size());
-  const std::size_t middle = r.firstDifference ? r.firstDifference->line : 1;
+  if (rows == 0 && !r.firstDifference) {
+    out += "<p>Egyik program sem írt ki semmit.</p>\n";
+    return;
+  }
+  const std::size_t middle =
+      r.firstDifference ? std::max<std::size_t>(r.firstDifference->line, 1) : 1;
   const Window w =
       around(std::max(rows, middle), middle - 1, 2 * dialogueContext + 1, dialogueContext);
   out +=
