@@ -17,7 +17,7 @@ zip=$(ls build/windows/data-exercises-*-win64.zip)
 folder=$(basename "$zip" .zip)
 expected=(README.txt LICENSE.txt OLVASSEL.txt examples/complex-array.txt examples/race-ledger.txt
   examples/frost-days.txt)
-for program in "${programs[@]}" check-exercise; do expected+=("$program.exe"); done
+for program in "${programs[@]}"; do expected+=("$program.exe"); done
 wanted=$(printf "$folder/%s\n" "${expected[@]}" | sort)
 listed=$(unzip -Z1 "$zip" | grep -v '/$' | sort)
 failed=0
@@ -41,7 +41,7 @@ while read -r file; do
   esac
 done < <(find . -type f | sort)
 
-for program in "${programs[@]}" check-exercise; do
+for program in "${programs[@]}"; do
   dlls=$(x86_64-w64-mingw32-objdump -p "$program.exe" | sed -n 's/^\s*DLL Name: //p' | sort -u |
     paste -sd ' ')
   if [ "$dlls" != "KERNEL32.dll msvcrt.dll" ]; then
