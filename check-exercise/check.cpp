@@ -98,12 +98,14 @@ std::string endingInWords(const Run& run, const Limits& limits) {
   return {};
 }
 
-CaseResult resultOf(const Case& shown, const Run& model, const Run& student, Judgement judgement,
-                    const Limits& limits) {
+CaseResult resultOf(bool wholeClass, const Case& shown, const Run& model, const Run& student,
+                    Judgement judgement, const Limits& limits) {
   CaseResult r;
   r.verdict = judgement.verdict;
-  // A case that passed is shown by its title alone: its answers and files stay with the case.
-  if (r.verdict == Verdict::pass) {
+  // In a class, a case that passed is shown by its title alone: its answers, files and outputs
+  // stay with the case, once for the whole class.
+  const bool titleAlone = r.verdict == Verdict::pass && wholeClass;
+  if (titleAlone) {
     r.shown.id = shown.id;
     r.shown.group = shown.group;
     r.shown.title = shown.title;
@@ -112,7 +114,7 @@ CaseResult resultOf(const Case& shown, const Run& model, const Run& student, Jud
   }
   r.expectedStatus = model.status;
   if (student.ending == Ending::exited) r.actualStatus = student.status;
-  if (r.verdict != Verdict::pass) {
+  if (!titleAlone) {
     r.expectedOutput = model.output.substr(0, kKeptBytes);
     r.actualOutput = student.output.substr(0, kKeptBytes);
   }
@@ -151,7 +153,7 @@ CaseResult shrunk(const Settings& settings, const CaseSpec& spec, const Entry& e
       Judgement judgement = judge(settings.program, c.group, model, student);
       if (judgement.verdict == failed.verdict) {
         entries = std::move(fewer);
-        smallest = resultOf(c, model, student, std::move(judgement), limits);
+        smallest = resultOf(settings.wholeClass, c, model, student, std::move(judgement), limits);
         progress = true;
       } else {
         start += chunk;
@@ -230,7 +232,7 @@ Report checkAll(const Settings& settings, const std::vector<Entry>& entries) {
     const Run student = runCase(entries[e].command, spec.base, limits);
     spent[e][i] = {student.processorTime, student.ending};
     CaseResult result =
-        resultOf(spec.base, models[i], student,
+        resultOf(settings.wholeClass, spec.base, models[i], student,
                  judge(settings.program, spec.base.group, models[i], student), limits);
     if (spec.shrinkable && shrinkable(result.verdict)) {
       result = shrunk(settings, spec, entries[e], std::move(result));

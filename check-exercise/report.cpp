@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -134,11 +135,54 @@ struct Parting {
   std::size_t column = 0;
 };
 
+// The bytes of a line that at most `characters` characters can come from.
+std::string_view headOf(std::string_view line, std::size_t characters) {
+  return line.substr(0, 4 * characters);
+}
+
+// The part of a line around byte `from` to `to` as shown, with "…" where it is cut: a line
+// may be as long as the output cap, and only this much of it is ever shown.
+std::vector<text::Piece> shownPart(std::string_view line, bool ended, std::size_t from,
+                                   std::size_t to) {
+  const text::Piece cut{"", "…", text::Kind::mark};
+  std::vector<text::Piece> p;
+  if (from > 0) p.push_back(cut);
+  std::vector<text::Piece> middle = text::pieces(line.substr(from, to - from), true);
+  std::move(middle.begin(), middle.end(), std::back_inserter(p));
+  if (to < line.size()) {
+    p.push_back(cut);
+  } else if (ended) {
+    p.push_back(text::lineEnd());
+  }
+  return p;
+}
+
 Parting parting(const CaseResult& r) {
-  Parting p;
   const Difference& d = *r.firstDifference;
-  if (d.expected) p.expected = shownLine(*d.expected, endedAt(r.expectedOutput, d.line));
-  if (d.actual) p.actual = shownLine(*d.actual, endedAt(r.actualOutput, d.line));
+  // The byte where the lines part, and a span of bytes around it that holds every character
+  // that a report shows, starting at the first byte of a character.
+  std::size_t at = 0;
+  if (d.expected && d.actual) {
+    const std::string_view a = *d.expected;
+    const std::string_view b = *d.actual;
+    while (at < a.size() && at < b.size() && a[at] == b[at]) ++at;
+  }
+  std::size_t from = at > 4 * differenceLead ? at - 4 * differenceLead : 0;
+  for (int back = 0; back < 3 && from > 0; ++back) {
+    const auto byte = static_cast<unsigned char>((d.expected ? *d.expected : *d.actual)[from]);
+    if ((byte & 0xC0) != 0x80) break;
+    --from;
+  }
+  const std::size_t to = at + 4 * pageBlock.width;
+  Parting p;
+  if (d.expected) {
+    p.expected = shownPart(*d.expected, endedAt(r.expectedOutput, d.line),
+                           std::min(from, d.expected->size()), std::min(to, d.expected->size()));
+  }
+  if (d.actual) {
+    p.actual = shownPart(*d.actual, endedAt(r.actualOutput, d.line),
+                         std::min(from, d.actual->size()), std::min(to, d.actual->size()));
+  }
   if (p.expected && p.actual) p.column = text::firstDifference(*p.expected, *p.actual);
   return p;
 }
@@ -158,10 +202,17 @@ class Paint {
     const std::string_view code = v == Verdict::pass ? "32" : v == Verdict::format ? "33" : "31";
     return (*this)(code, inWords(v));
   }
-  std::string pieces(const std::vector<text::Piece>& p, Window w) const {
+  // The pieces in `w`, marks and escapes dimmed; the one at `parting`, where two lines part,
+  // in reverse video.
+  std::string pieces(const std::vector<text::Piece>& p, Window w,
+                     std::size_t parting = std::string::npos) const {
     std::string out;
     for (std::size_t i = w.begin; i < w.end; ++i) {
-      out += p[i].kind == text::Kind::plain ? p[i].shown : (*this)("2", p[i].shown);
+      if (i == parting) {
+        out += (*this)("7", p[i].shown);
+      } else {
+        out += p[i].kind == text::Kind::plain ? p[i].shown : (*this)("2", p[i].shown);
+      }
     }
     return out;
   }
@@ -182,7 +233,8 @@ void terminalBlock_(std::string& out, const Paint& paint, std::string_view block
   const std::vector<text::Line> all = text::lines(block);
   const std::size_t shown = std::min(all.size(), terminalBlock.lines);
   for (std::size_t i = 0; i < shown; ++i) {
-    const std::vector<text::Piece> p = text::pieces(all[i].text, false);
+    const std::vector<text::Piece> p =
+        text::pieces(headOf(all[i].text, terminalBlock.width + 1), false);
     std::string line = paint.pieces(p, {0, std::min(p.size(), terminalBlock.width)});
     if (p.size() > terminalBlock.width) line += "…";
     terminalLine(out, "      ", line);
@@ -199,7 +251,8 @@ std::string typedAnswers(const Paint& paint, std::string_view input) {
   std::string out;
   const std::size_t shown = std::min(all.size(), terminalBlock.lines * 3);
   for (std::size_t i = 0; i < shown; ++i) {
-    const std::vector<text::Piece> p = shownLine(all[i].text, all[i].ended);
+    const std::vector<text::Piece> p =
+        shownLine(headOf(all[i].text, terminalBlock.width + 1), all[i].ended);
     if (i > 0) out += ' ';
     out += paint.pieces(p, {0, std::min(p.size(), terminalBlock.width)});
   }
@@ -217,7 +270,7 @@ void terminalParting(std::string& out, const Paint& paint, const CaseResult& r) 
                         std::string_view missing) {
     if (!line) return std::string(missing);
     const Window cut{std::min(w.begin, line->size()), std::min(w.end, line->size())};
-    std::string s = (cut.begin > 0 ? "…" : "") + paint.pieces(*line, cut);
+    std::string s = (cut.begin > 0 ? "…" : "") + paint.pieces(*line, cut, p.column);
     if (cut.end < line->size()) s += "…";
     return s;
   };
@@ -339,6 +392,7 @@ mark{background:#ffb0b0;color:inherit}
 .verdict{padding:0 .35em;border-radius:.25em;white-space:nowrap}
 .pass{background:#d7f5dd;color:#0b4d1a}.format{background:#fff0b3;color:#5c4400}
 .bad{background:#ffd6d6;color:#7a0010}
+summary{cursor:pointer;padding:.2em 0}details{margin:.3em 0}
 .hidden{position:absolute;width:1px;height:1px;overflow:hidden;clip:rect(0 0 0 0)}
 )";
 
@@ -361,6 +415,15 @@ std::string html(std::string_view plainText) {
   return out;
 }
 
+// A line of a dialogue, cut with "…" where it is longer than a page's line.
+std::string htmlLine(std::string_view line) {
+  const std::vector<text::Piece> p = text::pieces(headOf(line, pageBlock.width + 1), false);
+  std::string out;
+  htmlPieces(out, p, {0, std::min(p.size(), pageBlock.width)});
+  if (p.size() > pageBlock.width) out += "…";
+  return out;
+}
+
 std::string htmlVerdict(Verdict v) {
   const std::string_view cls = v == Verdict::pass     ? "pass"
                                : v == Verdict::format ? "format"
@@ -374,8 +437,9 @@ void htmlBlock(std::string& out, std::string_view block, bool marked) {
   const std::size_t shown = std::min(all.size(), pageBlock.lines);
   out += "<pre>";
   for (std::size_t i = 0; i < shown; ++i) {
+    const std::string_view head = headOf(all[i].text, pageBlock.width + 1);
     const std::vector<text::Piece> p =
-        marked ? shownLine(all[i].text, all[i].ended) : text::pieces(all[i].text, false);
+        marked ? shownLine(head, all[i].ended) : text::pieces(head, false);
     htmlPieces(out, p, {0, std::min(p.size(), pageBlock.width)});
     if (p.size() > pageBlock.width) out += "…";
     out += '\n';
@@ -409,7 +473,7 @@ void dialogueRow(std::string& out, std::size_t number, const std::vector<text::L
   } else {
     for (const auto* side : {&expected, &actual}) {
       out += "<td>";
-      if (number <= side->size()) out += html((*side)[number - 1].text);
+      if (number <= side->size()) out += htmlLine((*side)[number - 1].text);
       out += "</td>";
     }
   }
@@ -427,7 +491,12 @@ void dialogue(std::string& out, const CaseResult& r) {
   const std::vector<text::Line> expected = text::lines(r.expectedOutput);
   const std::vector<text::Line> actual = text::lines(r.actualOutput);
   const std::size_t rows = std::max(expected.size(), actual.size());
-  const std::size_t middle = r.firstDifference ? r.firstDifference->line : 1;
+  if (rows == 0 && !r.firstDifference) {
+    out += "<p>Egyik program sem írt ki semmit.</p>\n";
+    return;
+  }
+  const std::size_t middle =
+      r.firstDifference ? std::max<std::size_t>(r.firstDifference->line, 1) : 1;
   const Window w =
       around(std::max(rows, middle), middle - 1, 2 * dialogueContext + 1, dialogueContext);
   out +=
@@ -447,6 +516,9 @@ std::string caseAnchor(std::size_t submission, std::size_t index) {
   return "b" + std::to_string(submission + 1) + "-e" + std::to_string(index + 1);
 }
 
+void htmlCaseBody(std::string& out, const CaseResult& r);
+
+// A case that did not pass, whole.
 void htmlCase(std::string& out, const CaseResult& r, const std::string& anchor) {
   out += "<section id=\"" + anchor + "\" aria-labelledby=\"" + anchor + "-c\">\n";
   out += "<h3 id=\"" + anchor + "-c\">" + html(r.shown.title) + "</h3>\n";
@@ -454,7 +526,21 @@ void htmlCase(std::string& out, const CaseResult& r, const std::string& anchor) 
          "; eredmény: " + htmlVerdict(r.verdict);
   if (!r.ending.empty()) out += " (" + html(r.ending) + ")";
   if (r.verdict == Verdict::timeout) out += ", " + seconds(r.elapsed) + " után";
-  out += "</p>\n<h4>Begépelt válaszok</h4>\n";
+  out += "</p>\n";
+  htmlCaseBody(out, r);
+  out += "</section>\n";
+}
+
+// A case that passed, folded: its input and its dialogue, for a student to compare with.
+void htmlPassed(std::string& out, const CaseResult& r, const std::string& anchor) {
+  out += "<details id=\"" + anchor + "\">\n<summary>" + html(r.shown.title) + " <code>" +
+         html(r.shown.id) + "</code>: " + htmlVerdict(r.verdict) + "</summary>\n";
+  htmlCaseBody(out, r);
+  out += "</details>\n";
+}
+
+void htmlCaseBody(std::string& out, const CaseResult& r) {
+  out += "<h4>Begépelt válaszok</h4>\n";
   if (r.shown.input.empty()) {
     out += "<p>Nincs: a bemenet rögtön véget ér.</p>\n";
   } else {
@@ -481,10 +567,11 @@ void htmlCase(std::string& out, const CaseResult& r, const std::string& anchor) 
     for (const std::string& hint : r.hints) out += "<li>" + html(hint) + "</li>\n";
     out += "</ul>\n";
   }
-  out += "</section>\n";
 }
 
-void htmlCaseTable(std::string& out, const Submission& s, std::size_t index) {
+// The cases of a submission, each linking to its details; with `everyCase`, the cases that
+// passed too.
+void htmlCaseTable(std::string& out, const Submission& s, std::size_t index, bool everyCase) {
   out +=
       "<div class=\"wide\"><table>\n<caption>Az esetek</caption>\n<thead><tr><th scope=\"col\">"
       "Eset</th><th scope=\"col\">Csoport</th><th scope=\"col\">Eredmény</th></tr></thead>\n"
@@ -492,7 +579,7 @@ void htmlCaseTable(std::string& out, const Submission& s, std::size_t index) {
   for (std::size_t i = 0; i < s.cases.size(); ++i) {
     const CaseResult& r = s.cases[i];
     out += "<tr><td>";
-    if (r.verdict == Verdict::pass) {
+    if (r.verdict == Verdict::pass && !everyCase) {
       out += html(r.shown.title);
     } else {
       out += "<a href=\"#" + caseAnchor(index, i) + "\">" + html(r.shown.title) + "</a>";
@@ -503,7 +590,9 @@ void htmlCaseTable(std::string& out, const Submission& s, std::size_t index) {
   out += "</tbody></table></div>\n";
 }
 
-void htmlSubmission(std::string& out, const Submission& s, std::size_t index) {
+// A submission's summary and its cases: those that did not pass whole, with `everyCase` (for
+// one submission alone) those that passed too, folded.
+void htmlSubmission(std::string& out, const Submission& s, std::size_t index, bool everyCase) {
   const std::string anchor = "b" + std::to_string(index + 1);
   out += "<section id=\"" + anchor + "\" aria-labelledby=\"" + anchor + "-c\">\n<h2 id=\"" +
          anchor + "-c\">" + html(s.name) + "</h2>\n";
@@ -521,9 +610,13 @@ void htmlSubmission(std::string& out, const Submission& s, std::size_t index) {
       out += "<li>" + std::string(inWords(g)) + ": " + fraction(c) + " eset rendben</li>\n";
   }
   out += "</ul>\n";
-  htmlCaseTable(out, s, index);
+  htmlCaseTable(out, s, index, everyCase);
   for (std::size_t i = 0; i < s.cases.size(); ++i) {
-    if (s.cases[i].verdict != Verdict::pass) htmlCase(out, s.cases[i], caseAnchor(index, i));
+    if (s.cases[i].verdict != Verdict::pass) {
+      htmlCase(out, s.cases[i], caseAnchor(index, i));
+    } else if (everyCase) {
+      htmlPassed(out, s.cases[i], caseAnchor(index, i));
+    }
   }
   out += "</section>\n";
 }
@@ -620,9 +713,10 @@ std::string htmlReport(const Report& report) {
   out += "</style>\n</head>\n<body>\n<main>\n<h1>Ellenőrzés: " + html(report.program) + "</h1>\n";
   out += "<p>Véletlen mag: " + std::to_string(report.seed) +
          " (ugyanezek az esetek: <code>--seed " + std::to_string(report.seed) + "</code>)</p>\n";
-  if (report.wholeClass || report.submissions.size() != 1) htmlClass(out, report);
+  const bool wholeClass = report.wholeClass || report.submissions.size() != 1;
+  if (wholeClass) htmlClass(out, report);
   for (std::size_t i = 0; i < report.submissions.size(); ++i) {
-    htmlSubmission(out, report.submissions[i], i);
+    htmlSubmission(out, report.submissions[i], i, !wholeClass);
   }
   out += "</main>\n</body>\n</html>\n";
   return out;

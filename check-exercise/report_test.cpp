@@ -1,15 +1,11 @@
 // The three reports of a hand-made check whose student's program wrote everything it should
-// not: markup, quotes, invalid UTF-8, terminal controls. The JSON is parsed back by a small
-// strict parser (RFC 8259, with strings that must be valid UTF-8), the page is scanned for any
+// not: markup, quotes, invalid UTF-8, terminal controls. The JSON is parsed back by the strict
+// parser of tests/json.hpp (strings that must be valid UTF-8), the page is scanned for any
 // markup but its own, and the terminal's text for any byte that acts instead of showing.
 #include "report.hpp"
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
-#include <map>
-#include <memory>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -79,7 +75,6 @@ Report single() {
   return report;
 }
 
-// The JSON parser: tests/json.hpp.
 using json::Json;
 using json::Parser;
 
@@ -137,9 +132,9 @@ TEST(JsonReport, ParsesBackInItsShapeWithTheTextsKept) {
 // Every '<' of the page starts one of its own tags, so none of the program's text is markup.
 bool onlyOwnMarkup(std::string_view page, std::string& stray) {
   const std::vector<std::string_view> names{
-      "html", "head", "meta", "title", "style", "body",    "main",    "h1",    "h2", "h3",
-      "h4",   "p",    "code", "pre",   "table", "caption", "thead",   "tbody", "tr", "th",
-      "td",   "a",    "span", "mark",  "ul",    "li",      "section", "div"};
+      "html", "head", "meta", "title", "style",   "body",    "main",  "h1",    "h2",      "h3",
+      "h4",   "p",    "code", "pre",   "table",   "caption", "thead", "tbody", "tr",      "th",
+      "td",   "a",    "span", "mark",  "details", "summary", "ul",    "li",    "section", "div"};
   for (std::size_t at = page.find('<'); at != std::string_view::npos; at = page.find('<', at + 1)) {
     std::string_view tag = page.substr(at + 1);
     if (tag.starts_with('/')) tag.remove_prefix(1);
@@ -211,6 +206,13 @@ TEST(HtmlReport, ListsTheClassInTheOrderGivenWithTheWorstVerdictInWords) {
   for (const char* anchor : {"<section id=\"b1\"", "<section id=\"b1-e1\"", "<section id=\"b4\""}) {
     EXPECT_NE(page.find(anchor), std::string::npos) << anchor;
   }
+  // The cases that passed are folded in a submission's page of its own, left out of a class's.
+  EXPECT_EQ(page.find("<details"), std::string::npos);
+  const std::string alone = check::htmlReport(single());
+  EXPECT_NE(alone.find("<details id=\"b1-e2\">\n<summary>Rendben lévő eset <code>r/1</code>"),
+            std::string::npos);
+  std::string stray;
+  EXPECT_TRUE(onlyOwnMarkup(alone, stray)) << stray;
   // The first difference marked, its blanks and line ends visible.
   EXPECT_NE(check::htmlReport(single()).find(
                 "<tr class=\"first\"><th scope=\"row\" class=\"n\">2<span class=\"hidden\">"
@@ -269,6 +271,26 @@ TEST(TerminalReport, LetsNothingThatTheProgramWroteActOnTheTerminal) {
   const auto row = [&](std::size_t at) { return text.substr(at, text.find('\n', at + 1) - at); };
   EXPECT_TRUE(row(zsofi).ends_with(" 1/2     eltér")) << row(zsofi);
   EXPECT_TRUE(row(bela).ends_with(" -       nem indult el")) << row(bela);
+}
+
+// A flood of one line, cut at the output cap, that parts from the model's deep inside: each
+// report shows the place where they part, and not the megabyte around it.
+TEST(TerminalReport, ShowsAVeryLongLineAroundWhereItParts) {
+  Report report = single();
+  CaseResult& r = report.submissions[0].cases[0];
+  const std::string same(500000, 'a');
+  r.expectedOutput = same + "b\n";
+  r.actualOutput = same + "c" + std::string(500000, 'a');
+  r.firstDifference = Difference{1, same + "b", same + "c" + std::string(500000, 'a')};
+  const std::string text = check::terminalReport(report, false);
+  EXPECT_LT(text.size(), 4000U);
+  const std::string lead = "…" + std::string(40, 'a');
+  EXPECT_NE(text.find("várt:   " + lead + "b⏎\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("kapott: " + lead + "c" + std::string(59, 'a') + "…\n"), std::string::npos);
+  EXPECT_NE(text.find("\n" + std::string(6 + 8 + 1 + 40, ' ') + "^\n"), std::string::npos);
+  const std::string page = check::htmlReport(report);
+  EXPECT_LT(page.size(), 20000U);
+  EXPECT_NE(page.find("<mark>c"), std::string::npos);
 }
 
 }  // namespace

@@ -91,9 +91,7 @@ std::vector<Piece> pieces(std::string_view line, bool marked) {
     } else if (d.length == 0) {
       piece.shown = "\\x" + hex(static_cast<unsigned char>(line[0]), 2);
       piece.kind = Kind::escape;
-    } else if (d.code == '\t') {
-      piece.shown = piece.source;
-    } else if (actsInstead(d.code)) {
+    } else if (d.code != '\t' && actsInstead(d.code)) {
       piece.shown = d.code < 0x80 ? "\\x" + hex(d.code, 2) : "\\u" + hex(d.code, 4);
       piece.kind = Kind::escape;
     } else {

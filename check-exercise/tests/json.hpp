@@ -7,31 +7,23 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 namespace json {
 
-
-struct Json;
-using Object = std::vector<std::pair<std::string, Json>>;  // in order, for the shape
 struct Json {
   enum Type { null, boolean, number, string, array, object } type = null;
-  std::string text;  // a number's digits, or a string's value in UTF-8
-  std::vector<Json> items;
-  Object members;
+  std::string text;                // a number's digits, or a string's value in UTF-8
+  std::vector<Json> items;         // an array's, or an object's values
+  std::vector<std::string> names;  // an object's keys, in order, for the shape
 
   const Json& operator[](std::string_view key) const {
-    for (const auto& [name, value] : members) {
-      if (name == key) return value;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      if (names[i] == key) return items[i];
     }
     throw std::runtime_error("no key " + std::string(key));
   }
-  std::vector<std::string> keys() const {
-    std::vector<std::string> out;
-    for (const auto& member : members) out.push_back(member.first);
-    return out;
-  }
+  const std::vector<std::string>& keys() const { return names; }
 };
 
 class Parser {
@@ -70,33 +62,39 @@ class Parser {
       value.type = Json::boolean;
     } else if (take("[")) {
       value.type = Json::array;
-      if (!take("]")) {
-        do value.items.push_back(parse());
-        while (take(","));
-        expect("]");
-      }
+      elements(value, "]", false);
     } else if (take("{")) {
       value.type = Json::object;
-      if (!take("}")) {
-        do {
-          blanks();
-          std::string key = string();
-          expect(":");
-          value.members.emplace_back(std::move(key), parse());
-        } while (take(","));
-        expect("}");
-      }
+      elements(value, "}", true);
     } else if (blanks(), at_ < text_.size() && text_[at_] == '"') {
       value.type = Json::string;
       value.text = string();
     } else {
       value.type = Json::number;
-      if (at_ < text_.size() && text_[at_] == '-') value.text += text_[at_++];
-      while (at_ < text_.size() && text_[at_] >= '0' && text_[at_] <= '9')
-        value.text += text_[at_++];
-      if (value.text.empty() || value.text == "-") fail("no value");
+      value.text = number();
     }
     return value;
+  }
+  // An array's values or an object's members, up to `end`.
+  void elements(Json& value, std::string_view end, bool named) {
+    if (take(end)) return;
+    do {
+      if (named) {
+        blanks();
+        value.names.push_back(string());
+        expect(":");
+      }
+      value.items.push_back(parse());
+    } while (take(","));
+    expect(end);
+  }
+  // Whole numbers are all the report has.
+  std::string number() {
+    const std::size_t start = at_;
+    if (at_ < text_.size() && text_[at_] == '-') ++at_;
+    while (at_ < text_.size() && text_[at_] >= '0' && text_[at_] <= '9') ++at_;
+    if (at_ == start || text_[at_ - 1] == '-') fail("no value");
+    return std::string(text_.substr(start, at_ - start));
   }
   static void append(std::string& out, std::uint32_t c) {
     if (c < 0x80) {
