@@ -52,8 +52,12 @@ class Draw {
 std::string tenths(std::int64_t t) {
   const std::int64_t whole = (t < 0 ? -t : t) / 10;
   const std::int64_t tenth = (t < 0 ? -t : t) % 10;
-  std::string text = (t < 0 ? "-" : "") + std::to_string(whole);
-  if (tenth != 0) text += "." + std::to_string(tenth);
+  std::string text(t < 0 ? "-" : "");
+  text += std::to_string(whole);
+  if (tenth != 0) {
+    text += '.';
+    text += std::to_string(tenth);
+  }
   return text;
 }
 

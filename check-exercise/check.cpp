@@ -8,8 +8,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <exception>
 #include <fstream>
 #include <functional>
+#include <mutex>
 #include <stdexcept>
 #include <thread>
 
@@ -20,17 +22,29 @@ namespace check {
 
 namespace {
 
-// Calls `task` with 0, 1, ... count - 1, on `jobs` threads at once.
+// Calls `task` with 0, 1, ... count - 1, on `jobs` threads at once. The first exception of a
+// task stops the others taking more, and is thrown again once all have stopped.
 void parallelFor(std::size_t count, unsigned jobs, const std::function<void(std::size_t)>& task) {
   std::atomic<std::size_t> next{0};
+  std::mutex failing;
+  std::exception_ptr failure;
   const auto work = [&] {
-    for (std::size_t i = next++; i < count; i = next++) task(i);
+    for (std::size_t i = next++; i < count; i = next++) {
+      try {
+        task(i);
+      } catch (...) {
+        const std::lock_guard<std::mutex> lock(failing);
+        if (!failure) failure = std::current_exception();
+        next = count;
+      }
+    }
   };
   std::vector<std::thread> threads;
   const std::size_t n = std::min<std::size_t>(jobs, count);
   for (std::size_t t = 1; t < n; ++t) threads.emplace_back(work);
   work();
   for (std::thread& thread : threads) thread.join();
+  if (failure) std::rethrow_exception(failure);
 }
 
 bool writeFile(const std::filesystem::path& path, std::string_view content) {

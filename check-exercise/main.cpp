@@ -123,17 +123,25 @@ std::string parse(int argc, char* argv[], CommandLine& line) {
   return {};
 }
 
-// Each case runs in a folder of its own, so a command's words that name a file here (the
-// program, a script) are made absolute. A lone file is started as a class's entry would be: an
-// executable, a .py file by the system's Python, an .exe.
+// Each case runs in a folder of its own, so a command's words that name a file here are made
+// absolute: the program when it is given by a path (with a slash, as a shell takes it; a bare
+// name goes by PATH), and any later word, such as a script. A lone path, or a lone .py file, is
+// started as a class's entry would be: an executable, a .py file by the system's Python, an .exe.
 std::vector<std::string> resolved(std::vector<std::string> command) {
+  const auto isPath = [](const std::string& word) {
+    return word.find('/') != std::string::npos || word.find('\\') != std::string::npos;
+  };
   std::error_code error;
-  if (command.size() == 1 && std::filesystem::is_regular_file(command[0], error)) {
-    std::vector<std::string> started = check::commandFor(std::filesystem::absolute(command[0]));
+  const std::filesystem::path lone = command[0];
+  if (command.size() == 1 && (isPath(command[0]) || lone.extension() == ".py") &&
+      std::filesystem::is_regular_file(lone, error)) {
+    std::vector<std::string> started = check::commandFor(std::filesystem::absolute(lone));
     if (!started.empty()) return started;
   }
-  for (std::string& word : command) {
-    if (std::filesystem::exists(word, error)) word = std::filesystem::absolute(word).string();
+  for (std::size_t i = 0; i < command.size(); ++i) {
+    if ((i > 0 || isPath(command[i])) && std::filesystem::exists(command[i], error)) {
+      command[i] = std::filesystem::absolute(command[i]).string();
+    }
   }
   return command;
 }

@@ -42,8 +42,8 @@ constexpr int kFirstOwnDescriptor = 10;  // the pipes are kept above the keeper'
 struct Message {
   enum Tag : std::int32_t { execFailed = 1, ended = 2, stopped = 3 };
   std::int32_t tag = 0;
-  std::int32_t value = 0;            // errno, or the status from waitpid
-  std::int64_t peakResidentKiB = 0;  // the program's, from wait4
+  std::int32_t value = 0;                  // errno, or the status from waitpid
+  std::int64_t peakResidentKiB = 0;        // the program's, from wait4
   std::int64_t processorMicroseconds = 0;  // the program's user and system time, from wait4
 };
 static_assert(sizeof(Message) <= PIPE_BUF, "one message is one atomic write");

@@ -14,7 +14,9 @@ Balance add(Balance a, std::int32_t b) {
 }
 #else
 using Balance = std::int64_t;
-Balance add(Balance a, std::int32_t b) { return a + b; }
+Balance add(Balance a, std::int32_t b) {
+  return a + b;
+}
 #endif
 
 #ifdef FAULT_ACCENTS
@@ -69,8 +71,8 @@ int main() {
       std::filesystem::remove(name);  // and leaves a read-only folder behind
       std::filesystem::create_directory("szemet");
       std::ofstream("szemet/fajl.txt") << "x";
-      std::filesystem::permissions("szemet", std::filesystem::perms::owner_read |
-                                                 std::filesystem::perms::owner_exec);
+      std::filesystem::permissions(
+          "szemet", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
 #endif
     } else {
       std::cout << "Konyvelendo hetek szama: ";
@@ -95,7 +97,8 @@ int main() {
     for (std::int32_t i = 0; i < count; ++i) {
 #ifdef FAULT_SQUARE
       balance = 0;  // each week summed again from week 1
-      for (std::int32_t k = 0; k <= i; ++k) balance = add(balance, weeks[static_cast<std::size_t>(k)]);
+      for (std::int32_t k = 0; k <= i; ++k)
+        balance = add(balance, weeks[static_cast<std::size_t>(k)]);
 #else
       balance = add(balance, weeks[static_cast<std::size_t>(i)]);
 #endif
