@@ -66,29 +66,30 @@ class Builder {
   std::vector<CaseSpec> cases;
 
   // A case of typed answers alone.
-  void keyboard(Group group, std::string id, std::string title, const Answers& answers) {
-    add(group, std::move(id), std::move(title), typed(answers), {});
+  void keyboard(Group group, const std::string& id, std::string title, const Answers& answers) {
+    add(group, id, std::move(title), typed(answers), {});
   }
 
   // A case that reads `content` as its data file, named at the "Fajlnev: " prompt.
-  void file(Group group, std::string id, std::string title, std::string content,
+  void file(Group group, const std::string& id, std::string title, std::string content,
             Answers before = {"f"}, Answers after = {"n"}) {
     before.emplace_back(kFile);
     before.insert(before.end(), after.begin(), after.end());
-    add(group, std::move(id), std::move(title), typed(before),
+    add(group, id, std::move(title), typed(before),
         {DataFile{std::string(kFile), std::move(content)}});
   }
 
   // A case whose data file is the count and `entries`, one a line, which shrinking may cut.
-  void entries(Group group, std::string id, std::string title, std::vector<std::string> list) {
-    file(group, std::move(id), std::move(title), countAndEntries(list));
+  void entries(Group group, const std::string& id, std::string title,
+               const std::vector<std::string>& list) {
+    file(group, id, std::move(title), countAndEntries(list));
     cases.back().shrinkable = true;
     if (group == Group::size) cases.back().entryCount = list.size();
   }
 
   // End of input after each of the answers in turn: at every question of the dialogue.
   void endings(const std::string& id, std::string_view how, const Answers& answers,
-               std::vector<DataFile> files, std::size_t from = 0) {
+               const std::vector<DataFile>& files, std::size_t from = 0) {
     for (std::size_t n = from; n < answers.size(); ++n) {
       const Answers some(answers.begin(), answers.begin() + static_cast<std::ptrdiff_t>(n));
       add(Group::robustness, "end-" + id + "-" + std::to_string(n),
@@ -99,10 +100,11 @@ class Builder {
   }
 
  private:
-  void add(Group group, std::string id, std::string title, std::string input,
+  void add(Group group, const std::string& id, std::string title, std::string input,
            std::vector<DataFile> files) {
     CaseSpec spec;
-    spec.base.id = std::string(name(group)) + "/" + id;
+    spec.base.id = std::string(name(group));
+    spec.base.id.append("/").append(id);
     spec.base.group = group;
     spec.base.title = std::move(title);
     spec.base.input = std::move(input);
@@ -134,7 +136,7 @@ void dataFileFaults(Builder& b, const std::string& good, const std::string& miss
   b.file(r, "file-count-too-big", "A darabszám nem fér 32 bitbe", "2147483648\n" + good);
   b.file(r, "file-crlf", "CR LF sorvégek az adatfájlban", [&] {
     std::string crlf;
-    for (char c : "2\n" + good + good) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    for (char c : "1\n" + good) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
     return crlf;
   }());
   b.file(r, "file-bom", "UTF-8 bájtsorrend-jel az adatfájl elején",

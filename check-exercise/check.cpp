@@ -217,7 +217,7 @@ void judgeGrowth(const std::vector<CaseSpec>& specs, Submission& submission,
 Report checkAll(const Settings& settings, const std::vector<Entry>& entries) {
   const std::vector<CaseSpec> specs = casesOf(settings.program, settings.seed);
   const unsigned jobs =
-      settings.jobs != 0 ? settings.jobs : std::max(1u, std::thread::hardware_concurrency());
+      settings.jobs != 0 ? settings.jobs : std::max(1U, std::thread::hardware_concurrency());
   std::vector<Run> models(specs.size());
   parallelFor(specs.size(), jobs,
               [&](std::size_t i) { models[i] = runModel(settings.program, specs[i].base); });

@@ -95,44 +95,45 @@ bool isAscii(std::string_view text) {
                      [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
-// The numbers of a line as they are written: "-12", "2.50", "1e+06", "inf", "Infinity".
+bool isDigit(std::string_view text, std::size_t at) {
+  return at < text.size() && text[at] >= '0' && text[at] <= '9';
+}
+
+std::size_t digitsFrom(std::string_view text, std::size_t at) {
+  while (isDigit(text, at)) ++at;
+  return at;
+}
+
+// Where the number that starts at `at` ends ("-12", "2.50", "1e+06", "inf", "Infinity"); `at`
+// itself when none starts there.
+std::size_t numberEnd(std::string_view line, std::size_t at) {
+  std::size_t j = at;
+  if (j < line.size() && (line[j] == '-' || line[j] == '+')) ++j;
+  for (std::string_view word : {"Infinity", "inf", "nan", "NaN"}) {
+    if (line.substr(j, word.size()) == word) return j + word.size();
+  }
+  if (!isDigit(line, j)) return at;
+  j = digitsFrom(line, j);
+  if (j < line.size() && line[j] == '.' && isDigit(line, j + 1)) j = digitsFrom(line, j + 1);
+  if (j < line.size() && (line[j] == 'e' || line[j] == 'E')) {
+    std::size_t k = j + 1;
+    if (k < line.size() && (line[k] == '+' || line[k] == '-')) ++k;
+    if (isDigit(line, k)) j = digitsFrom(line, k);
+  }
+  return j;
+}
+
+// The numbers of a line as they are written.
 std::vector<std::string_view> numbersOf(std::string_view line) {
   std::vector<std::string_view> numbers;
-  std::size_t i = 0;
-  const auto digit = [&](std::size_t at) {
-    return at < line.size() && line[at] >= '0' && line[at] <= '9';
-  };
-  while (i < line.size()) {
-    const std::size_t start = i;
-    std::size_t j = i;
-    if (line[j] == '-' || line[j] == '+') ++j;
-    for (std::string_view word : {"Infinity", "inf", "nan", "NaN"}) {
-      if (line.substr(j, word.size()) == word) {
-        numbers.push_back(line.substr(start, j + word.size() - start));
-        i = j + word.size();
-        break;
-      }
-    }
-    if (i != start) continue;
-    if (!digit(j)) {
+  for (std::size_t i = 0; i < line.size();) {
+    const std::size_t end = numberEnd(line, i);
+    if (end == i) {
       ++i;
       continue;
     }
-    while (digit(j)) ++j;
-    if (j < line.size() && line[j] == '.' && digit(j + 1)) {
-      ++j;
-      while (digit(j)) ++j;
-    }
-    if (j < line.size() && (line[j] == 'e' || line[j] == 'E')) {
-      std::size_t k = j + 1;
-      if (k < line.size() && (line[k] == '+' || line[k] == '-')) ++k;
-      if (digit(k)) {
-        j = k;
-        while (digit(j)) ++j;
-      }
-    }
-    numbers.push_back(line.substr(start, j - start));
-    i = j;
+    numbers.push_back(line.substr(i, end - i));
+    i = end;
   }
   return numbers;
 }
@@ -268,61 +269,51 @@ std::optional<Difference> firstDifference(const std::vector<std::string_view>& e
 
 }  // namespace
 
-Judgement judge(std::string_view program, Group group, const Run& model, const Run& student) {
-  Judgement j;
-  const auto expected = linesOf(model.output);
-  const auto actual = linesOf(student.output);
-  const bool lastLineEndsDiffer = endsWithLineEnd(model.output) != endsWithLineEnd(student.output);
-  j.difference = firstDifference(expected, actual, lastLineEndsDiffer);
+namespace {
+
+// The verdict and hints of a program that did not end by itself.
+void judgeStopped(Group group, const Run& model, const Run& student, Judgement& j) {
   switch (student.ending) {
+    case Ending::exited:
     case Ending::notStarted:
       j.verdict = Verdict::notStarted;
-      return j;
+      return;
     case Ending::crashed:
       j.verdict = Verdict::crashed;
-      return j;
+      return;
     case Ending::memoryLimit:
       j.verdict = Verdict::memoryLimit;
-      return j;
+      return;
     case Ending::outputLimit:
       j.verdict = Verdict::outputLimit;
       j.hints.emplace_back(
           "A program sokkal többet írt, mint a feladat: valószínűleg a bemenet vége után is "
           "ismétel. Minden olvasás után meg kell nézni, sikerült-e.");
-      return j;
+      return;
     case Ending::timeLimit:
       j.verdict = Verdict::timeout;
-      if (group != Group::size) {
-        j.hints.emplace_back(
-            student.output.size() > model.output.size()
-                ? "A program a bemenet vége után is ismétel: minden olvasás után meg kell nézni, "
-                  "sikerült-e."
-                : "A program a bemenet vége után is várt vagy számolt: a bemenet végén "
-                  "(sikertelen olvasásnál) meg kell állnia.");
-      }
-      return j;
-    case Ending::exited:
-      break;
+      if (group == Group::size) return;  // the size group names its own cause
+      j.hints.emplace_back(
+          student.output.size() > model.output.size()
+              ? "A program a bemenet vége után is ismétel: minden olvasás után meg kell nézni, "
+                "sikerült-e."
+              : "A program a bemenet vége után is várt vagy számolt: a bemenet végén "
+                "(sikertelen olvasásnál) meg kell állnia.");
+      return;
   }
-  const bool crlfModel = model.output.find("\r\n") != std::string::npos;
-  const bool crlfStudent = student.output.find("\r\n") != std::string::npos;
-  if (crlfModel != crlfStudent && !student.output.empty()) {
-    j.hints.emplace_back(crlfStudent
-                             ? "A program CR LF sorvégeket ír, a minta LF-et: ez nem hiba."
-                             : "A program LF sorvégeket ír, a minta CR LF-et: ez nem hiba.");
-  }
-  if (!j.difference && model.status == student.status) return j;
-  if (!j.difference) {
-    j.verdict = Verdict::differs;
-    return j;
-  }
+}
+
+// The verdict and hints of two outputs that differ, from the first line where they part.
+void judgeDifference(std::string_view program, const Run& model, const Run& student,
+                     const std::vector<std::string_view>& expected,
+                     const std::vector<std::string_view>& actual, Judgement& j) {
   const std::size_t line = j.difference->line - 1;
-  const bool sameStatus = model.status == student.status;
+  const Verdict formatOnly = model.status == student.status ? Verdict::format : Verdict::differs;
   if (squeezed(model.output, false) == squeezed(student.output, false)) {
-    j.verdict = sameStatus ? Verdict::format : Verdict::differs;
+    j.verdict = formatOnly;
     layoutHints(expected, actual, line, j.hints);
   } else if (squeezed(model.output, true) == squeezed(student.output, true)) {
-    j.verdict = sameStatus ? Verdict::format : Verdict::differs;
+    j.verdict = formatOnly;
     j.hints.emplace_back(!isAscii(student.output)
                              ? "Ékezetes betűk: a feladat ékezet nélkül, sima ASCII betűkkel ír."
                              : "Más kis- és nagybetűk: a feladat pontosan így írja: " +
@@ -333,6 +324,32 @@ Judgement judge(std::string_view program, Group group, const Run& model, const R
       numberHints(expected[line], actual[line], j.hints);
     }
     trapHints(program, expected, actual, line, j.hints);
+  }
+}
+
+}  // namespace
+
+Judgement judge(std::string_view program, Group group, const Run& model, const Run& student) {
+  Judgement j;
+  const auto expected = linesOf(model.output);
+  const auto actual = linesOf(student.output);
+  const bool lastLineEndsDiffer = endsWithLineEnd(model.output) != endsWithLineEnd(student.output);
+  j.difference = firstDifference(expected, actual, lastLineEndsDiffer);
+  if (student.ending != Ending::exited) {
+    judgeStopped(group, model, student, j);
+    return j;
+  }
+  const bool crlfModel = model.output.find("\r\n") != std::string::npos;
+  const bool crlfStudent = student.output.find("\r\n") != std::string::npos;
+  if (crlfModel != crlfStudent && !student.output.empty()) {
+    j.hints.emplace_back(crlfStudent
+                             ? "A program CR LF sorvégeket ír, a minta LF-et: ez nem hiba."
+                             : "A program LF sorvégeket ír, a minta CR LF-et: ez nem hiba.");
+  }
+  if (j.difference) {
+    judgeDifference(program, model, student, expected, actual, j);
+  } else if (model.status != student.status) {
+    j.verdict = Verdict::differs;
   }
   return j;
 }

@@ -72,6 +72,36 @@ int usage(std::string_view why) {
   return console::kUsageError;
 }
 
+// Takes one option with its value into `line`; an empty text when it is sound, else why not.
+std::string option(std::string_view arg, std::string_view value, CommandLine& line) {
+  if (arg == "--class") {
+    line.classFolder = std::filesystem::path(value);
+  } else if (arg == "--json") {
+    line.json = std::filesystem::path(value);
+  } else if (arg == "--html") {
+    line.html = std::filesystem::path(value);
+  } else if (arg == "--keep") {
+    line.keep = std::filesystem::path(value);
+  } else if (arg == "--seed") {
+    std::uint64_t seed = 0;
+    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), seed);
+    if (error != std::errc() || end != value.data() + value.size()) {
+      return "a --seed értéke nem nemnegatív egész szám: '" + std::string(value) + "'";
+    }
+    line.seed = seed;
+  } else if (arg == "--time-limit") {
+    char* end = nullptr;
+    const std::string text(value);
+    line.timeLimit = std::strtod(text.c_str(), &end);
+    if (end == text.c_str() || *end != '\0' || !(line.timeLimit > 0) || line.timeLimit > 86400) {
+      return "a --time-limit értéke nem pozitív másodperc: '" + text + "'";
+    }
+  } else {
+    return "ismeretlen kapcsoló: '" + std::string(arg) + "'";
+  }
+  return {};
+}
+
 // Reads the command line into `line`; an empty text when it is sound, else why it is not.
 std::string parse(int argc, char* argv[], CommandLine& line) {
   std::vector<std::string_view> args(argv + 1, argv + argc);
@@ -91,31 +121,7 @@ std::string parse(int argc, char* argv[], CommandLine& line) {
     if (arg.substr(0, 2) != "--") break;
     if (i + 1 >= args.size()) return "a(z) " + std::string(arg) + " után hiányzik az értéke";
     const std::string_view value = args[++i];
-    if (arg == "--class") {
-      line.classFolder = std::filesystem::path(value);
-    } else if (arg == "--json") {
-      line.json = std::filesystem::path(value);
-    } else if (arg == "--html") {
-      line.html = std::filesystem::path(value);
-    } else if (arg == "--keep") {
-      line.keep = std::filesystem::path(value);
-    } else if (arg == "--seed") {
-      std::uint64_t seed = 0;
-      const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), seed);
-      if (error != std::errc() || end != value.data() + value.size()) {
-        return "a --seed értéke nem nemnegatív egész szám: '" + std::string(value) + "'";
-      }
-      line.seed = seed;
-    } else if (arg == "--time-limit") {
-      char* end = nullptr;
-      const std::string text(value);
-      line.timeLimit = std::strtod(text.c_str(), &end);
-      if (end == text.c_str() || *end != '\0' || !(line.timeLimit > 0) || line.timeLimit > 86400) {
-        return "a --time-limit értéke nem pozitív másodperc: '" + text + "'";
-      }
-    } else {
-      return "ismeretlen kapcsoló: '" + std::string(arg) + "'";
-    }
+    if (std::string why = option(arg, value, line); !why.empty()) return why;
   }
   line.command.assign(args.begin() + static_cast<std::ptrdiff_t>(i), args.end());
   if (line.classFolder && !line.command.empty()) return "a --class mellé nem kell PARANCS";

@@ -106,29 +106,37 @@ struct Row {
   std::string hint;
 };
 
+void expectEveryCasePasses(const Json& s) {
+  for (const Json& c : s["cases"].items) {
+    if (c["group"].text != "robustness") {
+      EXPECT_EQ(c["verdict"].text, "pass") << c["id"].text;
+    }
+  }
+}
+
+void expectCase(const Json& c, const Row& row) {
+  EXPECT_EQ(c["verdict"].text + " " + c["group"].text,
+            row.verdict + " " + row.id.substr(0, row.id.find('/')));
+  if (!row.actual.empty()) {
+    ASSERT_EQ(c["first_difference"].type, Json::object);
+    const std::string& actual = c["first_difference"]["actual"].text;
+    EXPECT_TRUE(actual.find(row.actual) != std::string::npos) << actual;
+  }
+  if (!row.hint.empty()) {
+    EXPECT_TRUE(hinted(c, row.hint)) << row.hint;
+  }
+}
+
 void expectRows(const Json& report, const std::vector<Row>& rows) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.student + " " + row.id);
     const Json& s = submission(report, row.student);
     if (row.id.empty()) {
-      for (const Json& c : s["cases"].items) {
-        if (c["group"].text != "robustness") {
-          EXPECT_EQ(c["verdict"].text, "pass") << c["id"].text;
-        }
-      }
-      continue;
-    }
-    const Json* c = caseOf(s, row.id);
-    ASSERT_NE(c, nullptr);
-    EXPECT_EQ((*c)["verdict"].text, row.verdict);
-    EXPECT_EQ((*c)["group"].text, row.id.substr(0, row.id.find('/')));
-    if (!row.actual.empty()) {
-      ASSERT_EQ((*c)["first_difference"].type, Json::object);
-      EXPECT_NE((*c)["first_difference"]["actual"].text.find(row.actual), std::string::npos)
-          << (*c)["first_difference"]["actual"].text;
-    }
-    if (!row.hint.empty()) {
-      EXPECT_TRUE(hinted(*c, row.hint)) << row.hint;
+      expectEveryCasePasses(s);
+    } else if (const Json* c = caseOf(s, row.id)) {
+      expectCase(*c, row);
+    } else {
+      ADD_FAILURE() << "no case " << row.id;
     }
   }
 }
@@ -201,23 +209,26 @@ TEST(Students, PrimeTest) {
   EXPECT_NE(checked.html.find("&lt;script&gt;alert"), std::string::npos);
 }
 
+void expectCounted(const Json& s) {
+  EXPECT_EQ(s.keys(), (std::vector<std::string>{"name", "command", "passed", "total", "cases"}));
+  EXPECT_EQ(std::stoul(s["total"].text), s["cases"].items.size());
+  const std::vector<std::string> keys = {
+      "id", "group", "title", "verdict", "exit_status", "first_difference", "hints"};
+  std::size_t passed = 0;
+  for (const Json& c : s["cases"].items) {
+    EXPECT_EQ(c.keys(), keys);
+    passed += c["verdict"].text == "pass" ? 1 : 0;
+  }
+  EXPECT_EQ(std::stoul(s["passed"].text), passed);
+}
+
 // Every submission's counts as the JSON gives them: passed never above total, total the cases.
 TEST(Students, CountsInTheirShape) {
   const Json report = json::Parser(classChecked("frost-days", "30").json).document();
   EXPECT_EQ(report.keys(), (std::vector<std::string>{"program", "seed", "submissions"}));
   EXPECT_EQ(report["program"].text, "frost-days");
   EXPECT_EQ(report["seed"].text, "7");
-  for (const Json& s : report["submissions"].items) {
-    EXPECT_EQ(s.keys(), (std::vector<std::string>{"name", "command", "passed", "total", "cases"}));
-    EXPECT_EQ(std::stoul(s["total"].text), s["cases"].items.size());
-    std::size_t passed = 0;
-    for (const Json& c : s["cases"].items) {
-      EXPECT_EQ(c.keys(), (std::vector<std::string>{"id", "group", "title", "verdict",
-                                                    "exit_status", "first_difference", "hints"}));
-      passed += c["verdict"].text == "pass";
-    }
-    EXPECT_EQ(std::stoul(s["passed"].text), passed);
-  }
+  for (const Json& s : report["submissions"].items) expectCounted(s);
 }
 
 // A case that did not pass is a folder to replay by hand.
