@@ -54,6 +54,20 @@ Checked checker(std::vector<std::string> args, const check::TemporaryFolder& fol
   return checked;
 }
 
+// Where the checker started from here makes its temporary folders: `folder`, or with nullptr
+// the system's own again.
+void temporaryFolderIn(const char* folder) {
+#ifdef _WIN32
+  _putenv_s("TMP", folder != nullptr ? folder : "");
+#else
+  if (folder != nullptr) {
+    setenv("TMPDIR", folder, 1);
+  } else {
+    unsetenv("TMPDIR");
+  }
+#endif
+}
+
 // A class's check, once per test program, with every report. The time limit leaves a careful
 // solution room on a machine busy with other tests; the programs that loop for ever wait it out.
 const Checked& classChecked(const std::string& program, const std::string& timeLimit) {
@@ -64,21 +78,30 @@ const Checked& classChecked(const std::string& program, const std::string& timeL
     const fs::path at = folder->path();
     // The cases' folders in one of this test's own, where no other test's programs run.
     fs::create_directory(at / "tmp");
-    setenv("TMPDIR", (at / "tmp").c_str(), 1);
+    temporaryFolderIn((at / "tmp").string().c_str());
     checked =
         checker({program, "--seed", "7", "--time-limit", timeLimit, "--json",
                  (at / "jelentes.json").string(), "--html", (at / "jelentes.html").string(),
                  "--keep", (at / "megtartott").string(), "--class", (kStudents / program).string()},
                 *folder);
-    unsetenv("TMPDIR");
+    temporaryFolderIn(nullptr);
     checked.cases = at / "tmp";
   }
   return checked;
 }
 
+// A compiled student's name as the class's folder holds it: "gondos" or "gondos.exe".
+const std::string kExe = check::executableName("");
+
+// A submission's name without the .exe that a compiled one has on Windows.
+std::string plain(std::string name) {
+  if (!kExe.empty() && name.ends_with(kExe)) name.resize(name.size() - kExe.size());
+  return name;
+}
+
 const Json& submission(const Json& report, const std::string& name) {
   for (const Json& s : report["submissions"].items) {
-    if (s["name"].text == name) return s;
+    if (plain(s["name"].text) == name) return s;
   }
   throw std::runtime_error("no submission " + name);
 }
@@ -144,7 +167,7 @@ void expectRows(const Json& report, const std::vector<Row>& rows) {
 // The names of the submissions, in the report's order, and each one's passed/total.
 std::vector<std::string> names(const Json& report) {
   std::vector<std::string> out;
-  for (const Json& s : report["submissions"].items) out.push_back(s["name"].text);
+  for (const Json& s : report["submissions"].items) out.push_back(plain(s["name"].text));
   return out;
 }
 
@@ -234,14 +257,14 @@ TEST(Students, CountsInTheirShape) {
 // A case that did not pass is a folder to replay by hand.
 TEST(Students, KeepsWhatFailedToReplay) {
   const fs::path kept =
-      classChecked("frost-days", "30").keep / "elso-legmelegebb" / "exercise-file-example";
+      classChecked("frost-days", "30").keep / ("elso-legmelegebb" + kExe) / "exercise-file-example";
   EXPECT_EQ(slurp(kept / "bemenet.txt"), "f\nadatok.txt\nn\n");
   EXPECT_EQ(slurp(kept / "adatok.txt"), "4\n-3.5\n-1\n2\n-1\n");
   EXPECT_NE(slurp(kept / "vart-kimenet.txt").find("napja: 4."), std::string::npos);
   EXPECT_NE(slurp(kept / "kapott-kimenet.txt").find("napja: 2."), std::string::npos);
   EXPECT_NE(slurp(kept / "ujrajatszas.txt").find("< bemenet.txt"), std::string::npos);
-  EXPECT_FALSE(
-      fs::exists(classChecked("frost-days", "30").keep / "gondos" / "exercise-file-example"));
+  EXPECT_FALSE(fs::exists(classChecked("frost-days", "30").keep / ("gondos" + kExe) /
+                          "exercise-file-example"));
 }
 
 // No process of the students' outlives the check: not the one that waits for ever, nor the
@@ -304,7 +327,7 @@ TEST(CommandLine, Version) {
   check::TemporaryFolder folder;
   const Checked checked = checker({"--version"}, folder);
   EXPECT_EQ(checked.run.status, 0);
-  EXPECT_EQ(checked.run.output.substr(0, checked.run.output.find('\n')),
+  EXPECT_EQ(checked.run.output.substr(0, checked.run.output.find_first_of("\r\n")),
             "check-exercise (" PACKAGE_NAME ") " PACKAGE_VERSION);
 }
 
