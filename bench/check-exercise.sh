@@ -16,8 +16,10 @@ build=${1:-build/release}
 program=${PROGRAM:-race-ledger}
 runs=${RUNS:-3}
 checker=$build/check-exercise
-[ -x "$checker" ] && [ -x "$build/$program" ] ||
-  { echo "bench: build $checker and $build/$program first" >&2; exit 1; }
+if [ ! -x "$checker" ] || [ ! -x "$build/$program" ]; then
+  echo "bench: build $checker and $build/$program first" >&2
+  exit 1
+fi
 cores=$(nproc)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -44,10 +46,15 @@ median() {
 
 # Every case of the check, as a folder to replay by hand.
 "$checker" "$program" --seed 1 --keep "$work/cases" true > /dev/null 2>&1 || true
+model=$(realpath "$build/$program")
 alone() {
+  local folder
   for folder in "$work"/cases/*/; do
-    (cd "$folder" && "$OLDPWD/$build/$program" < bemenet.txt > /dev/null 2>&1 || true
-     cd "$folder" && "$work/megoldas" < bemenet.txt > /dev/null 2>&1 || true)
+    (
+      cd "$folder"
+      "$model" < bemenet.txt > /dev/null 2>&1 || true
+      "$work/megoldas" < bemenet.txt > /dev/null 2>&1 || true
+    )
   done
 }
 

@@ -129,6 +129,13 @@ struct Row {
   std::string hint;
 };
 
+// The names of the submissions, in the report's order, and each one's passed/total.
+std::vector<std::string> names(const Json& report) {
+  std::vector<std::string> out;
+  for (const Json& s : report["submissions"].items) out.push_back(plain(s["name"].text));
+  return out;
+}
+
 void expectEveryCasePasses(const Json& s) {
   for (const Json& c : s["cases"].items) {
     if (c["group"].text != "robustness") {
@@ -150,9 +157,13 @@ void expectCase(const Json& c, const Row& row) {
   }
 }
 
+// The rows of the students in the report; which are there, the test of the names says (the
+// Python solution and the forking program are not everywhere).
 void expectRows(const Json& report, const std::vector<Row>& rows) {
+  const std::vector<std::string> present = names(report);
   for (const Row& row : rows) {
     SCOPED_TRACE(row.student + " " + row.id);
+    if (std::find(present.begin(), present.end(), row.student) == present.end()) continue;
     const Json& s = submission(report, row.student);
     if (row.id.empty()) {
       expectEveryCasePasses(s);
@@ -162,13 +173,6 @@ void expectRows(const Json& report, const std::vector<Row>& rows) {
       ADD_FAILURE() << "no case " << row.id;
     }
   }
-}
-
-// The names of the submissions, in the report's order, and each one's passed/total.
-std::vector<std::string> names(const Json& report) {
-  std::vector<std::string> out;
-  for (const Json& s : report["submissions"].items) out.push_back(plain(s["name"].text));
-  return out;
 }
 
 TEST(Students, RaceLedger) {
