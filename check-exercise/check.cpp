@@ -196,11 +196,15 @@ struct Spent {
 // Names the square growth on the size cases that did not pass.
 void judgeGrowth(const std::vector<CaseSpec>& specs, Submission& submission,
                  const std::vector<Spent>& spent, std::chrono::milliseconds limit) {
+  // Where no processor time was measured (Wine gives none), the time as it passed.
+  const bool measured = std::any_of(spent.begin(), spent.end(), [](const Spent& s) {
+    return s.processor > std::chrono::milliseconds(0);
+  });
   std::vector<Timing> timings;
   for (std::size_t i = 0; i < specs.size(); ++i) {
     if (specs[i].entryCount == 0) continue;
-    timings.push_back({specs[i].entryCount,
-                       std::chrono::duration<double>(spent[i].processor).count(),
+    const auto time = measured ? spent[i].processor : submission.cases[i].elapsed;
+    timings.push_back({specs[i].entryCount, std::chrono::duration<double>(time).count(),
                        spent[i].ending == Ending::exited});
   }
   if (!growsLikeSquare(timings, std::chrono::duration<double>(limit).count())) return;

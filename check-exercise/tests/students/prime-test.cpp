@@ -2,7 +2,6 @@
 // solution of the exercise; each FAULT_... makes one typical mistake of a student, or misbehaves
 // as a program nobody has read may.
 #include <cstdint>
-#include <cstdlib>
 #include <iostream>
 #ifdef FAULT_FORK
 #include <unistd.h>
@@ -34,7 +33,10 @@ int main() {
     return 1;
   }
 #ifdef FAULT_CRASH
-  if (n > 100000) std::abort();
+  if (n > 100000) {  // writes through a null pointer: a crash on every system
+    volatile int* nowhere = nullptr;
+    *nowhere = n;
+  }
 #endif
 #ifdef FAULT_FLOOD
   for (;;) std::cout << "A(z) " << n << " primszam?\n";
