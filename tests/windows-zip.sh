@@ -9,6 +9,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . tests/notepad-text.sh
+. tests/example-answers.sh
 # The Windows programs, a line each, NAME|DESCRIPTION, as packaging/product.cmake lists them.
 windows_programs=$(cmake -P packaging/product.cmake 2>&1)
 mapfile -t programs < <(cut -d'|' -f1 <<< "$windows_programs")
@@ -86,10 +87,7 @@ expect() {  # expect PROGRAM INPUT LINE: PROGRAM.exe writes LINE, ended by CR LF
     failed=1
   fi
 }
-expect complex-array 'f examples\complex-array.txt n' "Tomb-szorzat: -15-29i"
-expect race-ledger 'f examples\race-ledger.txt n' "Ekkor osszesen 3000 Forintunk volt."
-expect frost-days 'f examples\frost-days.txt n' "Legmagasabb, fagypont alatti homerseklet: -1 fok."
-expect prime-test "2147483647" "A(z) 2147483647 primszam."
+expect_answers examples "\\"
 # The checker finds the models beside it: a model checked against itself passes every case.
 "$wine" check-exercise.exe prime-test prime-test.exe < /dev/null > "$work/out" 2>&1 || true
 if ! grep -qE $'^prime-test.exe: ([0-9]+)/\\1 eset rendben\r$' "$work/out"; then
