@@ -32,9 +32,9 @@ enum class Ending {
 struct Run {
   Ending ending = Ending::notStarted;
   int status = 0;
-  std::string why;  // in Hungarian: why it did not start, how it crashed, or which limit ended it
-  std::string output;            // standard output, at most the output cap
-  std::string errors;            // standard error, at most a cap of its own
+  std::string why;       // in Hungarian: why it did not start, or how it crashed, in words
+  std::string output;    // standard output, at most the output cap
+  std::string errors;    // standard error, at most a cap of its own
   std::uint64_t peakMemory = 0;  // bytes, the largest seen; 0 when it could not be measured
   std::chrono::milliseconds elapsed{0};
 };
