@@ -98,6 +98,15 @@ int leftRunning(const std::string& marker) {
   return count;
 }
 
+// qemu-user (7.2) now and then hangs a child forked while another thread looks up a file: the
+// lock of its -L prefix is left held in the child. A test that runs a program while another
+// thread works is skipped there.
+#ifdef FIXTURE_EMULATOR
+#define SKIP_UNDER_EMULATOR() GTEST_SKIP() << "qemu-user cannot fork while other threads run"
+#else
+#define SKIP_UNDER_EMULATOR() static_cast<void>(0)
+#endif
+
 struct Row {
   std::string name;
   std::string mode;
@@ -205,6 +214,7 @@ INSTANTIATE_TEST_SUITE_P(Run, Fixture, testing::ValuesIn(rows()),
                          [](const auto& row) { return row.param.name; });
 
 TEST(Run, ManyAtOnceEachWithItsOwnPipes) {
+  SKIP_UNDER_EMULATOR();
   // Were one run's input pipe held open by another's program, that program would wait for the
   // end of its input until its time ran out.
   constexpr int kRuns = 16;
@@ -257,6 +267,7 @@ bool noneLeft(Count count) {
 }
 
 TEST(Run, TheScanForProcessesLeftSeesOneRunning) {
+  SKIP_UNDER_EMULATOR();
   // Else "none left" would prove nothing.
   const std::string marker = newMarker();
   const check::TemporaryFolder folder;
