@@ -7,8 +7,8 @@
 #   bench/run.sh [BUILD_DIR]              (default build/release)
 #   bench/run.sh yardstick [BUILD_DIR]    the yardstick table alone
 #
-# RUNS (default 5) runs of each command, alternated; SIZES, SHAPES and PROGRAMS narrow the
-# tables (SIZES= with nothing skips the timing of the data files, PROGRAMS without prime-test
+# RUNS (default 5) runs of each command, alternated; SIZES, SHAPES and PROGRAMS (by default the
+# programs that BUILD_DIR/programs.txt lists) narrow the tables (SIZES= with nothing skips the timing of the data files, PROGRAMS without prime-test
 # skips prime-test).
 #
 # With YARDSTICKS set to a folder that holds other programs answering the same file dialogues
@@ -39,7 +39,12 @@ build=${1:-build/release}
 runs=${RUNS:-5}
 read -ra sizes <<< "${SIZES-100000 1000000 10000000}"
 read -ra shapes <<< "${SHAPES:-synthetic user}"
-read -ra programs <<< "${PROGRAMS:-complex-array race-ledger frost-days prime-test}"
+if [ -n "${PROGRAMS:-}" ]; then
+  read -ra programs <<< "$PROGRAMS"
+else
+  [ -f "$build/programs.txt" ] || { echo "bench: configure $build first" >&2; exit 1; }
+  mapfile -t programs < "$build/programs.txt"
+fi
 tools=(mawk factor /usr/bin/time valgrind)
 [ "$mode" = all ] || tools=(mawk)
 for tool in "${tools[@]}"; do
@@ -79,9 +84,10 @@ generate() {
   }' > "$4"
 }
 
+# The programs of data files, each with its mawk program beside it.
 data_programs=()
 for program in "${programs[@]}"; do
-  [ "$program" = prime-test ] || data_programs+=("$program")
+  [ ! -f "bench/$program.awk" ] || data_programs+=("$program")
 done
 
 now() { date +%s%N; }

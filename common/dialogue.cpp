@@ -84,6 +84,22 @@ float askFloat() {
   return askNumber<float>();
 }
 
+std::string CountMessages::tooMany() const {
+  // Built by appending: GCC 12 warns wrongly (-Wrestrict) about a literal + std::string on
+  // 32-bit targets.
+  std::string message(tooManyBefore);
+  message += std::to_string(most);
+  message += tooManyAfter;
+  return message;
+}
+
+std::int32_t askCount(const CountMessages& counts) {
+  const std::int32_t count = askInt();
+  if (count < 1) fail(counts.tooFew);
+  if (counts.most > 0 && count > counts.most) fail(counts.tooMany());
+  return count;
+}
+
 bool chooseDataFile(std::string_view prompt) {
   for (;;) {
     out << "Fajlbol [F]\n"
@@ -115,12 +131,6 @@ DataFile::~DataFile() {
 
 std::int32_t DataFile::readInt() {
   std::int32_t value = 0;
-  if (input_.number(value) != Read::ok) fail(kBadDataFile);
-  return value;
-}
-
-float DataFile::readFloat() {
-  float value = 0;
   if (input_.number(value) != Read::ok) fail(kBadDataFile);
   return value;
 }

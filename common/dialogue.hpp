@@ -46,6 +46,24 @@ std::string askWord();
 std::int32_t askInt();
 float askFloat();
 
+// A program's messages for a count of entries out of its range, each of which ends the
+// process with status 1: a count typed at the keyboard below 1 (`tooFew`) or above `most`
+// (tooMany(): `tooManyBefore`, `most` and `tooManyAfter`; with `most` 0 there is no upper
+// bound), and one read from the data file below 1 (`tooFewInFile`). `--help` lists them.
+struct CountMessages {
+  std::int32_t most = 0;
+  std::string_view tooFew = {};
+  std::string_view tooManyBefore = {};
+  std::string_view tooManyAfter = {};
+  std::string_view tooFewInFile = {};
+
+  std::string tooMany() const;
+};
+
+// The count of entries typed at the keyboard, read as askInt reads it, from 1 to
+// `counts.most`; out of that range, its message of `counts` ends the process.
+std::int32_t askCount(const CountMessages& counts);
+
 // The source menu: the two menu lines, then `prompt`, then one word; again until the word is
 // F, f, B or b. Returns true for the data file (F or f), false for the keyboard.
 bool chooseDataFile(std::string_view prompt = {});
@@ -65,7 +83,6 @@ class DataFile {
   DataFile& operator=(const DataFile&) = delete;
 
   std::int32_t readInt();
-  float readFloat();
 
   // Reads `count` entries of `N` numbers each and hands each entry to `each`, as
   // Input::numbers does.

@@ -9,6 +9,21 @@ namespace console {
 
 namespace {
 
+// A program's messages for a count out of range, where it has a count.
+void writeCountMessages(const CountMessages& counts) {
+  if (counts.tooFew.empty()) return;
+  out << "\n"
+         "Hibauzenetek, ha a darabszam nem megfelelo (kilepesi allapot: 1):\n";
+  const bool same = counts.tooFew == counts.tooFewInFile;
+  out << (same ? "  begepelve vagy az adatfajlban kevesebb, mint 1: "
+               : "  begepelve kevesebb, mint 1: ")
+      << counts.tooFew << '\n';
+  if (counts.most > 0) {
+    out << "  begepelve tobb, mint " << counts.most << ": " << counts.tooMany() << '\n';
+  }
+  if (!same) out << "  az adatfajlban kevesebb, mint 1: " << counts.tooFewInFile << '\n';
+}
+
 void writeHelp(const About& about) {
   out << "Hasznalat: " << about.name << " [--help | --version]\n"
       << about.description
@@ -19,6 +34,7 @@ void writeHelp(const About& about) {
         << about.dataFile
         << "A fajlnev idezojelek (\"...\" vagy '...') kozott szokozt is tartalmazhat.\n";
   }
+  writeCountMessages(about.counts);
   out << "\n"
          "Kapcsolok:\n"
          "  --help     kiirja ezt a sugot, es kilep\n"

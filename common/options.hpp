@@ -5,6 +5,8 @@
 
 #include <string_view>
 
+#include "dialogue.hpp"
+
 namespace console {
 
 // What a program tells of itself in its `--help`: each text is whole lines of plain ASCII,
@@ -13,6 +15,7 @@ struct About {
   std::string_view name;         // as it is typed, and the name of its man page
   std::string_view description;  // what it does
   std::string_view dataFile;     // the format of its data file; empty for none
+  CountMessages counts = {};     // its messages for a count out of range; none for no count
 };
 
 // The exit status after an argument that the program does not know.

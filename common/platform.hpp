@@ -7,18 +7,17 @@
 #include <string>
 #include <string_view>
 
-// The loop over a data file's entries (Input::inBuffer). Built in, with its place kept in
-// registers, but on the web page: there it is a function of its own, called once a buffer. A
-// browser runs a WebAssembly function first as its quick compiler made it and swaps in the
-// optimised code only for the calls that begin after that is ready, never inside a call that
-// is running: a loop over all the entries in one call would run unoptimised to the end.
-#ifdef __EMSCRIPTEN__
-#define PLATFORM_HOT_LOOP [[gnu::noinline]]
-#else
-#define PLATFORM_HOT_LOOP
-#endif
-
 namespace platform {
+
+// Whether the engine that runs the program swaps in its optimised code only for the calls that
+// begin after that code is ready, never inside a call that is running: a browser's engine runs
+// a WebAssembly function first as its quick compiler made it. A long loop in one call then runs
+// unoptimised to its end.
+#ifdef __EMSCRIPTEN__
+inline constexpr bool kOptimisedOnlyInNewCalls = true;
+#else
+inline constexpr bool kOptimisedOnlyInNewCalls = false;
+#endif
 
 inline constexpr int kStandardInput = 0;
 inline constexpr int kStandardOutput = 1;

@@ -74,14 +74,4 @@ inline unsigned digitBits16(const char*) {  // never called: the portable path i
 }
 #endif
 
-// Asks the reader for its portable scan even where there is a vector unit: the tests read data
-// files both ways in one run. The programs never ask it.
-inline bool portableScanAskedFor = false;
-
-// Whether the reader scans with the vector unit: where there is one, unless the portable scan is
-// asked for. Asked once a data file.
-inline bool vectorScan() {
-  return kVectorUnit && !portableScanAskedFor;
-}
-
 }  // namespace processor

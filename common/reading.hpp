@@ -36,6 +36,13 @@ inline bool isSpace(char c) {
   return kSpaces[static_cast<unsigned char>(c)];
 }
 
+// The scans that the short path of Input::numbers may take for whole numbers: the processor's,
+// with its vector unit where it has one (processor::kVectorUnit), or the portable one, eight
+// characters to a word, which is the processor's where it has no vector unit. The programs take
+// the processor's; a user that holds one against the other, as the tests and the fuzzer do,
+// chooses by Input::useScan.
+enum class Scan { processor, portable };
+
 // A number read by Input::numbers, with its text as read where that is the text the number
 // text writes for it (a copy then writes the same bytes); empty otherwise.
 template <typename T>
@@ -74,6 +81,9 @@ class Input {
   // Skips a UTF-8 byte-order mark (EF BB BF) if the data begins with one.
   void skipByteOrderMark();
 
+  // The scan that numbers() takes from its next call on; Scan::processor unless chosen.
+  void useScan(Scan scan) { vectorScan_ = processor::kVectorUnit && scan == Scan::processor; }
+
  private:
   template <bool kAsReal, bool kVector>
   static const char* scanInPlace(const char* p, const char* end, std::int32_t& value, bool& plain) {
@@ -90,6 +100,22 @@ class Input {
   // With `kVector`, whole numbers are scanned with the processor's vector unit.
   template <typename T, std::size_t N, bool kAsReal, bool kVector, typename Each>
   std::int64_t inBuffer(std::int64_t count, Each& each);
+
+  // The loop of inBuffer, once a buffer. Built into numbers(), but where the engine optimises
+  // only the calls that begin once it is ready (platform::kOptimisedOnlyInNewCalls): there it
+  // is a function of its own, so that the calls after the first few run optimised.
+  template <typename T, std::size_t N, bool kAsReal, bool kVector, typename Each>
+  std::int64_t shortPath(std::int64_t count, Each& each) {
+    if constexpr (platform::kOptimisedOnlyInNewCalls) {
+      return inBufferApart<T, N, kAsReal, kVector>(count, each);
+    } else {
+      return inBuffer<T, N, kAsReal, kVector>(count, each);
+    }
+  }
+  template <typename T, std::size_t N, bool kAsReal, bool kVector, typename Each>
+  [[gnu::noinline]] std::int64_t inBufferApart(std::int64_t count, Each& each) {
+    return inBuffer<T, N, kAsReal, kVector>(count, each);
+  }
 
   int peek() { return pos_ != end_ || refill() ? static_cast<unsigned char>(*pos_) : -1; }
   void advance() { ++pos_; }
@@ -109,6 +135,7 @@ class Input {
   const char* pos_ = nullptr;
   const char* end_ = nullptr;
   bool atEnd_ = false;
+  bool vectorScan_ = processor::kVectorUnit;
 };
 
 template <typename T, std::size_t N, bool kAsReal, typename Each>
@@ -117,9 +144,10 @@ Read Input::numbers(std::int64_t count, Each each) {
   // words of the portable scan (race-ledger's weeks); for the parts of reals (complex-array),
   // mostly of up to six digits, it took 4% longer than the one word of the portable scan, and
   // they keep that. The loop is built twice where both may run.
-  const bool vector = std::is_same_v<T, std::int32_t> && !kAsReal && processor::vectorScan();
-  while ((count = vector ? inBuffer<T, N, kAsReal, true>(count, each)
-                         : inBuffer<T, N, kAsReal, false>(count, each)) > 0) {
+  const bool vector =
+      processor::kVectorUnit && std::is_same_v<T, std::int32_t> && !kAsReal && vectorScan_;
+  while ((count = vector ? shortPath<T, N, kAsReal, true>(count, each)
+                         : shortPath<T, N, kAsReal, false>(count, each)) > 0) {
     // An entry that the loop left to the general reader, which may refill the buffer: its
     // numbers are written from their values.
     NumberRead<T> read[N];
@@ -138,7 +166,7 @@ Read Input::numbers(std::int64_t count, Each each) {
 }
 
 template <typename T, std::size_t N, bool kAsReal, bool kVector, typename Each>
-PLATFORM_HOT_LOOP std::int64_t Input::inBuffer(std::int64_t count, Each& each) {
+std::int64_t Input::inBuffer(std::int64_t count, Each& each) {
   const char* p = pos_;
   const char* const end = end_;
   NumberRead<T> read[N];

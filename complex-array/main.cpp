@@ -69,6 +69,7 @@ void GetNumber(Komplex z) {
 namespace {
 
 constexpr std::string_view kTooFew = "HIBA: Legalabb 1 elem kell!";
+constexpr console::CountMessages kCounts = {.tooFew = kTooFew, .tooFewInFile = kTooFew};
 
 // The sum and the product of the numbers read so far, taken in the order they are read.
 struct Totals {
@@ -85,8 +86,7 @@ struct Totals {
 
 Totals readKeyboard() {
   out << "Tomb elemszama: ";
-  const std::int32_t count = console::askInt();
-  if (count < 1) console::fail(kTooFew);
+  const std::int32_t count = console::askCount(kCounts);
   Totals totals;
   for (std::int32_t i = 0; i < count; ++i) {
     Komplex z;
@@ -103,7 +103,7 @@ Totals readKeyboard() {
 Totals readDataFile() {
   console::DataFile file = console::askDataFile();
   const std::int32_t count = file.readInt();
-  if (count < 1) console::fail(kTooFew);
+  if (count < 1) console::fail(kCounts.tooFewInFile);
   Totals totals;
   using Part = console::NumberRead<std::int32_t>;
   file.readEach<std::int32_t, 2, true>(count, [&](const Part& a, const Part& b) {
@@ -143,6 +143,7 @@ constexpr console::About kAbout = {
         "Adatfajl: egyszeru szoveg, a szamokat barmilyen ures hely valasztja el. Elol\n"
         "az elemek szama (legalabb 1), utana minden elem valos, majd kepzetes resze, mind\n"
         "32 bites egesz szam.\n",
+    .counts = kCounts,
 };
 
 int main(int argc, char* argv[]) {

@@ -2,7 +2,6 @@
 // with the highest temperature below freezing, with that temperature.
 #include <cstdint>
 #include <limits>
-#include <string>
 
 #include "dialogue.hpp"
 #include "options.hpp"
@@ -11,7 +10,11 @@ using console::out;
 
 namespace {
 
-constexpr std::int32_t kMaxKeyboardDays = 365;
+constexpr console::CountMessages kCounts = {.most = 365,
+                                            .tooFew = "Legalabb 1 nap kell!",
+                                            .tooManyBefore = "Legfeljebb ",
+                                            .tooManyAfter = " nap dolgozhato fel!",
+                                            .tooFewInFile = "Hibas adat!"};
 
 // The warmest day strictly below zero among the days read so far; of equal temperatures the
 // later day wins. A NaN is never below zero. Whether a day is below zero is a coin toss in real
@@ -34,17 +37,8 @@ struct FrostDay {
 };
 
 FrostDay readKeyboard() {
-  out << "Napok szama (1-" << kMaxKeyboardDays << "): ";
-  const std::int32_t count = console::askInt();
-  if (count < 1) console::fail("Legalabb 1 nap kell!");
-  if (count > kMaxKeyboardDays) {
-    // Built by appending: GCC 12 warns wrongly (-Wrestrict) about a literal + std::string on
-    // 32-bit targets.
-    std::string message = "Legfeljebb ";
-    message += std::to_string(kMaxKeyboardDays);
-    message += " nap dolgozhato fel!";
-    console::fail(message);
-  }
+  out << "Napok szama (1-" << kCounts.most << "): ";
+  const std::int32_t count = console::askCount(kCounts);
   FrostDay warmest;
   for (std::int32_t i = 0; i < count; ++i) {
     out << i + 1 << ". napi homerseklet: ";
@@ -58,7 +52,7 @@ FrostDay readDataFile() {
   console::DataFile file = console::askDataFile();
   const std::int32_t count = file.readInt();
   out << "Napok szama: " << count << '\n';
-  if (count < 1) console::fail("Hibas adat!");
+  if (count < 1) console::fail(kCounts.tooFewInFile);
   console::NumberedLines echo(". napi homerseklet: ");
   FrostDay warmest;
   file.readEach<float>(count, [&](const console::NumberRead<float>& temperature) {
@@ -94,6 +88,7 @@ constexpr console::About kAbout = {
         "Adatfajl: egyszeru szoveg, a szamokat barmilyen ures hely valasztja el. Elol\n"
         "a napok szama (legalabb 1), utana minden nap homerseklete tizedes szamkent,\n"
         "tizedesponttal, peldaul -3.5.\n",
+    .counts = kCounts,
 };
 
 int main(int argc, char* argv[]) {

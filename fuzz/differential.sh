@@ -15,9 +15,11 @@ jobs=${2:-1}
 command -v clang++ >/dev/null || { echo "fuzz: install clang first: apt-get install clang" >&2; exit 1; }
 
 mkdir -p build/fuzz-number-text/corpus
-clang++ -std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all \
-  -Icommon fuzz/number_text_fuzzer.cpp common/reading.cpp common/decimal.cpp common/writing.cpp common/platform-posix.cpp \
-  -o build/fuzz-number-text/number-text
+# The fuzzer and the programs' library it links, all built with clang under the sanitizers.
+cmake -S . -B build/fuzz-number-text/build -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE= \
+  -DCMAKE_CXX_FLAGS="-O1 -g -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all" \
+  -DBUILD_TESTING=OFF -DSTATIC_CXX_RUNTIME=OFF > /dev/null
+cmake --build build/fuzz-number-text/build --target number-text-fuzzer -j "$(nproc)" > /dev/null
 cd build/fuzz-number-text
 rm -rf findings
 mkdir findings
@@ -26,7 +28,7 @@ if ((jobs > 1)); then
 else
   extra=()
 fi
-./number-text -max_total_time="$seconds" -max_len=512 -use_value_profile=1 -print_final_stats=1 \
+build/fuzz/number-text-fuzzer -max_total_time="$seconds" -max_len=512 -use_value_profile=1 -print_final_stats=1 \
   -artifact_prefix=findings/ \
   "${extra[@]}" corpus ../../fuzz/corpus/number-text 2>&1 |
   grep -E '^(stat::number_of_executed_units|stat::peak_rss|Done|difference|SUMMARY|==[0-9]+==ERROR)' || true

@@ -6,14 +6,15 @@
 # digits near the midpoints between floats. Takes several minutes.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-mkdir -p build
-g++ -std=c++20 -O2 -Icommon fuzz/exhaustive_text_check.cpp common/reading.cpp common/decimal.cpp common/writing.cpp \
-  common/platform-posix.cpp -o build/exhaustive-text-check
+# Built from the programs' library in the dev build.
+cmake --preset dev > /dev/null
+cmake --build build/dev --target exhaustive-text-check > /dev/null
+check=build/dev/fuzz/exhaustive-text-check
 for pair in "ints floats" "read-ints read-decimals"; do
   read -r one other <<< "$pair"
-  build/exhaustive-text-check "$one" &
+  "$check" "$one" &
   first=$!
-  build/exhaustive-text-check "$other"
+  "$check" "$other"
   wait "$first"
 done
-build/exhaustive-text-check read-long
+"$check" read-long

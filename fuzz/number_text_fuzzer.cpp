@@ -135,7 +135,8 @@ std::string numberText(T value) {
 
 // The numbers that the stream reads from `text`, in entries of N, as a data file is read.
 template <typename T, std::size_t N, bool kAsReal>
-void checkDataFile(const std::string& text, std::size_t bufferSize) {
+void checkDataFile(const std::string& text, std::size_t bufferSize,
+                   console::Scan scan = console::Scan::processor) {
   std::istringstream stream(text);
   std::vector<T> expected;
   for (T value{}; stream >> value;) expected.push_back(value);
@@ -143,6 +144,7 @@ void checkDataFile(const std::string& text, std::size_t bufferSize) {
   const int fd = pipeWith(text);
   {
     console::Input input(fd, false, bufferSize);
+    input.useScan(scan);
     std::size_t i = 0;
     const auto check = [&](const console::NumberRead<T>& number) {
       if (!same(number.value, expected[i])) differ("value in a data file", text.substr(0, 40));
@@ -247,11 +249,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   // Whole numbers of data files with the vector scan, where there is one, and the portable one.
-  for (const bool portable : {false, true}) {
-    processor::portableScanAskedFor = portable;
-    checkDataFile<std::int32_t, 1, false>(text, bufferSize);
+  for (const console::Scan scan : {console::Scan::processor, console::Scan::portable}) {
+    checkDataFile<std::int32_t, 1, false>(text, bufferSize, scan);
   }
-  processor::portableScanAskedFor = false;
   checkDataFile<std::int32_t, 2, true>(text, bufferSize);
   checkDataFile<float, 1, true>(text, bufferSize);
 

@@ -3,7 +3,7 @@
 # AddressSanitizer and UndefinedBehaviorSanitizer. Data files that the inputs can name lie in
 # the working folder, so the file branches are reached as well.
 #
-#   fuzz/run.sh [SECONDS] [PROGRAM...]     (default: 600 seconds for each of the four programs)
+#   fuzz/run.sh [SECONDS] [PROGRAM...]     (default: 600 seconds for each program of the build)
 #
 # Findings land in build/fuzz-out/PROGRAM/default/{crashes,hangs}; replay one with
 #   (cd build/fuzz-out/PROGRAM/work && ../../../fuzz/PROGRAM < FINDING)
@@ -12,13 +12,13 @@ cd "$(dirname "$0")/.."
 seconds=${1:-600}
 shift || true
 programs=("$@")
-((${#programs[@]})) || programs=(complex-array race-ledger frost-days prime-test)
 command -v afl-fuzz >/dev/null || { echo "fuzz: install AFL++ first: apt-get install afl++" >&2; exit 1; }
 
 CC=afl-clang-fast CXX=afl-clang-fast++ AFL_USE_ASAN=1 AFL_USE_UBSAN=1 \
   cmake -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF \
   -DSTATIC_CXX_RUNTIME=OFF -DCMAKE_COMPILE_WARNING_AS_ERROR=OFF > /dev/null
 AFL_USE_ASAN=1 AFL_USE_UBSAN=1 cmake --build build/fuzz -j "$(nproc)" > /dev/null
+((${#programs[@]})) || mapfile -t programs < build/fuzz/programs.txt
 
 # A second run goes on from the corpus of the first.
 export AFL_SKIP_CPUFREQ=1 AFL_I_DONT_CARE_ABOUT_MISSING_CRASHES=1 AFL_NO_UI=1 AFL_AUTORESUME=1

@@ -1,10 +1,8 @@
-# The package's machine-readable copyright file carries the text of LICENSE, and its changelog
-# names the version being built.
+# The package's machine-readable copyright file carries the text of LICENSE (its copyright line
+# read by product.cmake), and its changelog names the version being built.
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
              ${CMAKE_SOURCE_DIR}/LICENSE ${CMAKE_SOURCE_DIR}/packaging/changelog)
 file(READ ${CMAKE_SOURCE_DIR}/LICENSE license)
-string(REGEX MATCH "Copyright \\(c\\) ([^\n]*)" copyright_line "${license}")
-set(COPYRIGHT ${CMAKE_MATCH_1})
 string(FIND "${license}" "Permission" start)
 string(SUBSTRING "${license}" ${start} -1 LICENSE_TEXT)
 string(STRIP "${LICENSE_TEXT}" LICENSE_TEXT)

@@ -1,7 +1,8 @@
 # Makes the Windows Installer package from a folder laid out as the zip's (the programs, the
 # guides, examples\): `cmake -D FILES=... -D OUTPUT=... -D VERSION=... -P packaging/msi.cmake`,
-# with WIXL, MSIBUILD and PYTHON naming the tools, and SOURCE_DATE_EPOCH the date of every file
-# and of the package unless the environment gives one. Given BUILD, a Windows build folder, it
+# with ICON the .ico that "Programs and Features" shows, WIXL, MSIBUILD and PYTHON naming the
+# tools, and SOURCE_DATE_EPOCH the date of every file and of the package unless the environment
+# gives one. Given BUILD, a Windows build folder, it
 # first installs that build into FILES, stripped, as cpack does for the zip. The build runs it
 # with the project's version; the install test builds an older version with it to upgrade from.
 #
@@ -10,7 +11,7 @@
 # the three things that wixl writes of its own (a random package code, the build time, English
 # as the language) are set after it.
 cmake_minimum_required(VERSION 3.25)
-foreach(variable FILES OUTPUT VERSION WIXL MSIBUILD PYTHON SOURCE_DATE_EPOCH)
+foreach(variable FILES OUTPUT VERSION ICON WIXL MSIBUILD PYTHON SOURCE_DATE_EPOCH)
   if(NOT DEFINED ${variable})
     message(FATAL_ERROR "msi.cmake needs ${variable}")
   endif()
@@ -26,6 +27,7 @@ if(DEFINED BUILD)
                   OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
 endif()
 set(source ${CMAKE_CURRENT_LIST_DIR})
+include(${source}/product.cmake)
 
 # The upgrade code never changes: it is how a newer version finds the older one to replace.
 # Each version is a product of its own (a major upgrade), with its codes derived from it.
@@ -35,7 +37,33 @@ string(UUID package NAMESPACE ${upgrade} NAME "package ${VERSION}" TYPE SHA1 UPP
 set(MSI_UPGRADE_CODE "{${upgrade}}")
 set(MSI_PRODUCT_CODE "{${product}}")
 set(MSI_VERSION ${VERSION})
-set(MSI_PUBLISHER "data-exercises developers")
+# wixl takes each file's path from the folder of the files.
+get_filename_component(icon ${ICON} ABSOLUTE)
+get_filename_component(files ${FILES} ABSOLUTE)
+file(RELATIVE_PATH MSI_ICON ${files} ${icon})
+string(REPLACE "<" "&lt;" MSI_CONTACT "${PUBLISHER_CONTACT}")
+string(REPLACE ">" "&gt;" MSI_CONTACT "${MSI_CONTACT}")
+
+# Each program of product.cmake: a component of its own, keyed by the .exe, its code derived
+# from its name; and a shortcut in the Start menu for each that has a title.
+set(MSI_PROGRAMS "")
+set(MSI_SHORTCUTS "")
+set(MSI_PROGRAM_REFS "")
+foreach(program IN LISTS WINDOWS_PROGRAMS)
+  string(MAKE_C_IDENTIFIER ${program} id)
+  string(UUID component NAMESPACE ${upgrade} NAME "component ${program}" TYPE SHA1 UPPER)
+  string(APPEND MSI_PROGRAMS
+         "          <Component Id=\"${id}\" Win64=\"yes\" Guid=\"{${component}}\">\n"
+         "            <File Id=\"${id}.exe\" Source=\"${program}.exe\" KeyPath=\"yes\"/>\n"
+         "          </Component>\n")
+  string(APPEND MSI_PROGRAM_REFS "      <ComponentRef Id=\"${id}\"/>\n")
+  if(NOT WINDOWS_TITLE_${program} STREQUAL "")
+    string(APPEND MSI_SHORTCUTS
+           "            <Shortcut Id=\"${id}.lnk\" Name=\"${WINDOWS_TITLE_${program}}\"\n"
+           "                      Target=\"[#${id}.exe]\" WorkingDirectory=\"INSTALLFOLDER\"\n"
+           "                      Description=\"${WINDOWS_DESCRIPTION_${program}}\"/>\n")
+  endif()
+endforeach()
 
 get_filename_component(output ${OUTPUT} ABSOLUTE)
 get_filename_component(work ${output} DIRECTORY)
@@ -64,7 +92,7 @@ execute_process(
   COMMAND ${MSIBUILD} ${output} -i ${work}/Environment.idt -i ${work}/_ForceCodepage.idt
           -q "INSERT INTO `InstallExecuteSequence` (`Action`, `Sequence`) VALUES ('RemoveEnvironmentStrings', 3300)"
           -q "INSERT INTO `InstallExecuteSequence` (`Action`, `Sequence`) VALUES ('WriteEnvironmentStrings', 5200)"
-          -s "Adatfeldolgozási gyakorlatok ${VERSION}" "${MSI_PUBLISHER}" "x64;1038" "{${package}}"
+          -s "${PRODUCT_TITLE} ${VERSION}" "${PUBLISHER}" "x64;1038" "{${package}}"
   COMMAND_ERROR_IS_FATAL ANY)
 execute_process(COMMAND ${PYTHON} ${source}/msi-dates.py ${output} ${SOURCE_DATE_EPOCH}
                 COMMAND_ERROR_IS_FATAL ANY)

@@ -2,7 +2,6 @@
 // writes the week after which the running balance was highest, with that balance.
 #include <cstdint>
 #include <limits>
-#include <string>
 
 #include "dialogue.hpp"
 #include "options.hpp"
@@ -11,7 +10,11 @@ using console::out;
 
 namespace {
 
-constexpr std::int32_t kMaxKeyboardWeeks = 100;
+constexpr console::CountMessages kCounts = {.most = 100,
+                                            .tooFew = "HIBA: Legalabb 1 napnak lennie kell!",
+                                            .tooManyBefore = "HIBA: Maximum ",
+                                            .tooManyAfter = " db het kezelheto!",
+                                            .tooFewInFile = "Hibas adat!"};
 
 // The running balance after each week read so far, and the earliest week with the highest of
 // them. The balance before the first week is no candidate, so a run of losses reports week 1.
@@ -33,16 +36,7 @@ struct Ledger {
 
 Ledger readKeyboard() {
   out << "Konyvelendo hetek szama: ";
-  const std::int32_t count = console::askInt();
-  if (count < 1) console::fail("HIBA: Legalabb 1 napnak lennie kell!");
-  if (count > kMaxKeyboardWeeks) {
-    // Built by appending: GCC 12 warns wrongly (-Wrestrict) about a literal + std::string on
-    // 32-bit targets.
-    std::string message = "HIBA: Maximum ";
-    message += std::to_string(kMaxKeyboardWeeks);
-    message += " db het kezelheto!";
-    console::fail(message);
-  }
+  const std::int32_t count = console::askCount(kCounts);
   Ledger ledger;
   for (std::int32_t i = 0; i < count; ++i) {
     out << i + 1 << ". het eredmenye: ";
@@ -56,7 +50,7 @@ Ledger readDataFile() {
   console::DataFile file = console::askDataFile();
   const std::int32_t count = file.readInt();
   out << "Hetek szama: " << count << '\n';
-  if (count < 1) console::fail("Hibas adat!");
+  if (count < 1) console::fail(kCounts.tooFewInFile);
   console::NumberedLines echo(". het eredmenye: ");
   Ledger ledger;
   file.readEach<std::int32_t>(count, [&](const console::NumberRead<std::int32_t>& result) {
@@ -90,6 +84,7 @@ constexpr console::About kAbout = {
         "Adatfajl: egyszeru szoveg, a szamokat barmilyen ures hely valasztja el. Elol\n"
         "a hetek szama (legalabb 1), utana minden het eredmenye, vesztesegnel negativ,\n"
         "mind 32 bites egesz szam.\n",
+    .counts = kCounts,
 };
 
 int main(int argc, char* argv[]) {

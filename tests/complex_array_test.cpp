@@ -145,12 +145,6 @@ const Case kCases[] = {
      fileRun("1+2i\n3-4i\n", "4-2i", "11+2i"),
      0,
      {{"d.txt", "2 1 2 3 -4 x 99 -1"}}},
-    {"MenuRepeatsWithoutTitle", "x FF bb Fajl b 1 1 1 n",
-     kTitle + repeat(kMenu, 5) + kCount + prompts(1) + results("1+1i", "1+1i")},
-    {"OnlyNAndnStop", "b 1 1 1 I b 1 2 2 no B 1 3 3 NO b 1 4 4 Nem b 1 5 5 i b 1 6 6 n",
-     keyboardRun(1, "1+1i", "1+1i") + keyboardRun(1, "2+2i", "2+2i") +
-         keyboardRun(1, "3+3i", "3+3i") + keyboardRun(1, "4+4i", "4+4i") +
-         keyboardRun(1, "5+5i", "5+5i") + keyboardRun(1, "6+6i", "6+6i")},
     {"TwoRunsShareNothing",
      "f d.txt I b 1 7 0 n",
      fileRun("1+2i\n3-4i\n", "4-2i", "11+2i") + keyboardRun(1, "7+0i", "7+0i"),
@@ -170,7 +164,6 @@ const Case kCases[] = {
      1},
     {"FileCountZero", "f d.txt", kStart + "Fajlnev: " + kTooFew, 1, {{"d.txt", "0 1 1"}}},
     {"FileCountNegative", "f d.txt", kStart + "Fajlnev: " + kTooFew, 1, {{"d.txt", "-3"}}},
-    {"MissingFile", "f nincs.txt", kStart + "Fajlnev: A megadott fajlt nem talalom!\n", 1},
 
     // Numbers are read as the stream reads them: signs, leading zeros, and a number ends where
     // its digits end.
@@ -179,21 +172,16 @@ const Case kCases[] = {
      kStart + kCount + prompts(1) + "HIBA: Ervenytelen szam!\n", 1},
     {"FractionIsNotWhole", "b 1 1.5", kStart + kCount + prompts(1) + "HIBA: Ervenytelen szam!\n",
      1},
-    {"CountNotANumber", "b sok", kStart + kCount + "HIBA: Ervenytelen szam!\n", 1},
-    {"CountOutOfRange", "b 2147483648", kStart + kCount + "HIBA: Ervenytelen szam!\n", 1},
     {"PartsAtTheLimits", "b 2 -2147483648 2147483647 0 1 n",
      keyboardRun(2, "-2.14748e+09+2.14748e+09i", "-2.14748e+09-2.14748e+09i")},
-    {"EndOfInputAtMenu", "", kStart + "\nHIBA: Varatlanul veget ert a bemenet!\n", 1},
     {"EndOfInputAtElement", "b 3 1 2 3",
      kStart + kCount + prompts(2) + "\nHIBA: Varatlanul veget ert a bemenet!\n", 1},
-    {"EndOfInputAtRestartEndsCleanly", "b 1 1 1", keyboardRun(1, "1+1i", "1+1i") + "\n"},
 
     {"ShortDataFile",
      "f d.txt",
      kStart + "Fajlnev: 1+2i\n3+4i\n" + kBadFile,
      1,
      {{"d.txt", "3 1 2 3 4 5"}}},
-    {"EmptyDataFile", "f d.txt", kStart + "Fajlnev: " + kBadFile, 1, {{"d.txt", ""}}},
     {"GarbageInDataFile",
      "f d.txt",
      kStart + "Fajlnev: 1+2i\n" + kBadFile,
@@ -226,6 +214,14 @@ TEST_P(ComplexArray, Transcript) {
 }
 
 INSTANTIATE_TEST_SUITE_P(, ComplexArray, testing::ValuesIn(kCases), harness::caseName);
+
+using harness::SharedDialogue;
+
+INSTANTIATE_TEST_SUITE_P(
+    ComplexArray, SharedDialogue,
+    testing::ValuesIn(harness::dialogueCases({"complex-array", kTitle, kMenu, kCount, "1 1 1",
+                                              kCount + prompts(1) + results("1+1i", "1+1i")})),
+    harness::dialogueCaseName);
 
 using harness::EveryPromptIsShownBeforeTheProgramWaits;
 

@@ -334,8 +334,8 @@ std::vector<NearMidpoint> textsNearTheMidpointAbove(float value, int digits) {
 
 // Decimals of 20 to 900 significant digits at and beside the midpoints between floats, where
 // only exact arithmetic tells which float is nearest: at the subnormal floats and the least
-// normal ones, at the largest float (past whose midpoint a number is too large), and at random
-// floats.
+// normal ones, just below a power of two (whose midpoint rounds up into the next binade), at the
+// largest float (past whose midpoint a number is too large), and at random floats.
 TEST(ConsoleInput, LongFloatsNearMidpointsReadToTheNearest) {
   std::vector<float> values = {0.0F,
                                std::numeric_limits<float>::denorm_min(),
@@ -346,6 +346,7 @@ TEST(ConsoleInput, LongFloatsNearMidpointsReadToTheNearest) {
                                1.0F,
                                0.1F,
                                16777216.0F,
+                               std::nextafter(4096.0F, 0.0F),
                                std::nextafter(std::numeric_limits<float>::max(), 0.0F),
                                std::numeric_limits<float>::max()};
   std::mt19937 random(28);
@@ -446,7 +447,8 @@ std::string numberText(T value) {
 // invalid, or as the end of the data where nothing but whitespace is left. Returns how many
 // texts were given as read with the full buffer.
 template <typename T, std::size_t N, bool kAsReal>
-std::size_t expectNumbersLikeTheStream(const std::string& text, std::int64_t entries) {
+std::size_t expectNumbersLikeTheStream(const std::string& text, std::int64_t entries,
+                                       console::Scan scan) {
   std::istringstream stream(text);
   std::vector<T> expected;
   for (std::int64_t i = 0; i < entries * static_cast<std::int64_t>(N); ++i) {
@@ -470,6 +472,7 @@ std::size_t expectNumbersLikeTheStream(const std::string& text, std::int64_t ent
     SCOPED_TRACE("buffer: " + std::to_string(bufferSize));
     Source source(text);
     console::Input input(source.fd(), false, bufferSize);
+    input.useScan(scan);
     std::size_t i = 0;
     const auto check = [&](const console::NumberRead<T>& number) {
       ASSERT_LT(i, whole) << "a number past those the stream reads";
@@ -505,22 +508,20 @@ enum class Entries { ints, intPairsAsReals, decimals };
 std::size_t expectBothScansLikeTheStream(const std::string& text, std::int64_t entries,
                                          Entries kind) {
   std::size_t copied = 0;
-  for (const bool portable : {false, true}) {
-    SCOPED_TRACE(portable ? "portable scan" : "the processor's scan");
-    processor::portableScanAskedFor = portable;
+  for (const console::Scan scan : {console::Scan::processor, console::Scan::portable}) {
+    SCOPED_TRACE(scan == console::Scan::portable ? "portable scan" : "the processor's scan");
     switch (kind) {
       case Entries::ints:
-        copied += expectNumbersLikeTheStream<std::int32_t, 1, false>(text, entries);
+        copied += expectNumbersLikeTheStream<std::int32_t, 1, false>(text, entries, scan);
         break;
       case Entries::intPairsAsReals:
-        copied += expectNumbersLikeTheStream<std::int32_t, 2, true>(text, entries);
+        copied += expectNumbersLikeTheStream<std::int32_t, 2, true>(text, entries, scan);
         break;
       case Entries::decimals:
-        copied += expectNumbersLikeTheStream<float, 1, true>(text, entries);
+        copied += expectNumbersLikeTheStream<float, 1, true>(text, entries, scan);
         break;
     }
   }
-  processor::portableScanAskedFor = false;
   return copied;
 }
 

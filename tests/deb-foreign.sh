@@ -6,13 +6,14 @@
 # Usage: tests/deb-foreign.sh arm64|armhf
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. tests/example-answers.sh
 arch=$1
 case $arch in
   arm64) triplet=aarch64-linux-gnu qemu=qemu-aarch64 machine='ARM aarch64' ;;
   armhf) triplet=arm-linux-gnueabihf qemu=qemu-arm machine='ARM, EABI5' ;;
   *) echo "deb-foreign: no such architecture: $arch" >&2; exit 2 ;;
 esac
-programs=(complex-array race-ledger frost-days prime-test)
+mapfile -t programs < build/"$arch"/programs.txt
 
 deb=$(ls build/"$arch"/data-exercises_*_"$arch".deb)
 failed=0
@@ -43,11 +44,7 @@ expect() {  # expect PROGRAM INPUT LINE: the unpacked PROGRAM writes LINE for IN
     fail "$1 did not write '$3'"
   fi
 }
-examples=$work/usr/share/doc/data-exercises/examples
-expect complex-array "f $examples/complex-array.txt n" "Tomb-szorzat: -15-29i"
-expect race-ledger "f $examples/race-ledger.txt n" "Ekkor osszesen 3000 Forintunk volt."
-expect frost-days "f $examples/frost-days.txt n" "Legmagasabb, fagypont alatti homerseklet: -1 fok."
-expect prime-test "2147483647" "A(z) 2147483647 primszam."
+expect_answers "$work/usr/share/doc/data-exercises/examples" /
 
 [ "$failed" = 0 ] && echo "deb-foreign: $(basename "$deb") holds $arch programs, which run"
 exit "$failed"

@@ -6,7 +6,7 @@
 # Needs root; CI runs it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-programs=(complex-array race-ledger frost-days prime-test)
+. tests/example-answers.sh
 
 for page in man/*.1; do
   warnings=$(groff -ww -z -man "$page" 2>&1)
@@ -19,6 +19,7 @@ for page in man/hu/*.1; do
 done
 
 cmake --workflow --preset release
+mapfile -t programs < build/release/programs.txt
 rm -f build/release/*.deb
 (cd build/release && cpack -G DEB)
 deb=$(ls build/release/data-exercises_*_*.deb)
@@ -35,11 +36,7 @@ expect() {  # expect PROGRAM INPUT LINE: the program, found on PATH, writes LINE
     failed=1
   fi
 }
-examples=/usr/share/doc/data-exercises/examples
-expect complex-array "f $examples/complex-array.txt n" "Tomb-szorzat: -15-29i"
-expect race-ledger "f $examples/race-ledger.txt n" "Ekkor osszesen 3000 Forintunk volt."
-expect frost-days "f $examples/frost-days.txt n" "Legmagasabb, fagypont alatti homerseklet: -1 fok."
-expect prime-test "2147483647" "A(z) 2147483647 primszam."
+expect_answers /usr/share/doc/data-exercises/examples /
 for program in "${programs[@]}"; do
   page=$(man -w "$program" 2>/dev/null || true)
   [[ "$page" == /usr/share/man/man1/"$program".1* ]] || { echo "deb: no man page for $program" >&2; failed=1; }

@@ -1,6 +1,7 @@
 # What the projects in wine/, qemu/ and node/ share: the transcript tests built for this machine,
 # for programs that run through another program. Each project is given PROGRAM_DIR, the folder
-# of the programs, and the PACKAGE_NAME and PACKAGE_VERSION that `--version` gives.
+# of the programs, PROGRAMS, their names, and the PACKAGE_NAME and PACKAGE_VERSION that
+# `--version` gives.
 set(CMAKE_CXX_STANDARD 20)
 set(CMAKE_CXX_STANDARD_REQUIRED ON)
 set(CMAKE_CXX_EXTENSIONS OFF)
@@ -15,7 +16,7 @@ include(${CMAKE_CURRENT_LIST_DIR}/transcript-sources.cmake)
 function(add_foreign_transcript_tests target)
   add_executable(${target} ${TRANSCRIPT_SOURCES})
   target_compile_definitions(${target} PRIVATE
-    PROGRAM_DIR="${PROGRAM_DIR}" PROJECT_NAME="${PACKAGE_NAME}"
+    PROGRAM_DIR="${PROGRAM_DIR}" ${PROGRAM_NAMES} PROJECT_NAME="${PACKAGE_NAME}"
     PROJECT_VERSION="${PACKAGE_VERSION}" ${ARGN})
   target_link_libraries(${target} PRIVATE GTest::gtest_main)
   # Options are given by designated initializers, which name only the fields they set.

@@ -144,11 +144,6 @@ const Case kCases[] = {
      fileEcho({"-2"}) + warmest(1, "-2"),
      0,
      {{"d.txt", "1 -2 -1 x"}}},
-    {"MenuRepeatsWithoutTitle", "x FF fajl b 1 -4 n",
-     kTitle + kMenu + kMenu + kMenu + kMenu + kCount + prompts(1) + warmest(1, "-4")},
-    {"OnlyNAndnStop", "b 1 -1 I b 1 -2 i b 1 -3 nem b 1 -4 n",
-     keyboardRun(1, warmest(1, "-1")) + keyboardRun(1, warmest(1, "-2")) +
-         keyboardRun(1, warmest(1, "-3")) + keyboardRun(1, warmest(1, "-4"))},
     {"TypeAheadAnswersTheNextPrompts", "b 3\n-5 -2 -7\nn\n", keyboardRun(3, warmest(2, "-2"))},
     {"SecondRunWithoutFrostForgetsTheFirst", "b 1 -1 I b 2 1 2 n",
      keyboardRun(1, warmest(1, "-1")) + keyboardRun(2, kNoFrost)},
@@ -164,7 +159,6 @@ const Case kCases[] = {
      kStart + "Fajlnev: Napok szama: 0\nHibas adat!\n",
      1,
      {{"d.txt", "0"}}},
-    {"MissingFile", "f nincs.txt", kStart + "Fajlnev: A megadott fajlt nem talalom!\n", 1},
 
     {"TemperatureOutOfFloatRange", "b 1 1e50",
      kStart + kCount + prompts(1) + "HIBA: Ervenytelen szam!\n", 1},
@@ -175,7 +169,6 @@ const Case kCases[] = {
     {"FractionOfCountIsTheFirstDay", "b 2.5 -1 n", keyboardRun(2, warmest(2, "-1"))},
     {"EndOfInputAtTemperature", "b 2 -1",
      kStart + kCount + prompts(2) + "\nHIBA: Varatlanul veget ert a bemenet!\n", 1},
-    {"EndOfInputAtRestartEndsCleanly", "b 1 -1", keyboardRun(1, warmest(1, "-1")) + "\n"},
 
     {"TemperatureOutOfRangeInFile",
      "f d.txt",
@@ -201,6 +194,14 @@ TEST_P(FrostDays, Transcript) {
 }
 
 INSTANTIATE_TEST_SUITE_P(, FrostDays, testing::ValuesIn(kCases), harness::caseName);
+
+using harness::SharedDialogue;
+
+INSTANTIATE_TEST_SUITE_P(
+    FrostDays, SharedDialogue,
+    testing::ValuesIn(harness::dialogueCases({"frost-days", kTitle, kMenu, kCount, "1 -4",
+                                              kCount + prompts(1) + warmest(1, "-4")})),
+    harness::dialogueCaseName);
 
 // Echo lines of numbers of many lengths, up to the longest text of a float, in random order,
 // cross the end of the output buffer again and again: each line must be written whole where it

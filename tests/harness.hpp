@@ -56,6 +56,9 @@ struct Result {
   bool endedUnanswered = false;  // the program ended before an awaited answer was typed
 };
 
+// The names of the programs under test, as the build lists them.
+inline const std::vector<std::string> kPrograms = {PROGRAM_NAMES};
+
 // The path of a program of this project in the build tree.
 std::string program(const std::string& name);
 
@@ -108,6 +111,32 @@ class EveryPromptIsShownBeforeTheProgramWaits : public testing::TestWithParam<Co
 
 std::string conversationName(const testing::TestParamInfo<Conversation>& info);
 void PrintTo(const Conversation& c, std::ostream* os);
+
+// What a program with the source menu writes at the steps of the dialogue that such programs
+// share (common/dialogue.*), for the one table of those steps (dialogue_test.cpp): each
+// program's tests instantiate it with their own.
+struct Dialogue {
+  std::string program;  // its name
+  std::string title;    // written before the first menu of a run
+  std::string menu;     // written each time the menu asks
+  std::string count;    // the prompt of the count at the keyboard
+  std::string one;      // typed after "b" for a keyboard run of one entry
+  std::string oneRun;   // written for that run after the menu, up to the restart question
+};
+
+// A row of the shared table, for one program.
+struct DialogueCase {
+  std::string program;
+  Case c;
+};
+
+// The rows of the shared table for `dialogue`'s program.
+std::vector<DialogueCase> dialogueCases(const Dialogue& dialogue);
+
+class SharedDialogue : public testing::TestWithParam<DialogueCase> {};
+
+std::string dialogueCaseName(const testing::TestParamInfo<DialogueCase>& info);
+void PrintTo(const DialogueCase& c, std::ostream* os);
 
 // The platform that runs the programs under test. Tests do not ask which one it is: they ask
 // below for what they need, and a test that cannot run here is skipped with the reason given

@@ -14,8 +14,6 @@
 
 namespace {
 
-const std::string kPrograms[] = {"complex-array", "race-ledger", "frost-days", "prime-test"};
-
 // Where `--help` points for the whole manual, as a user of the platform reads it.
 std::string manual(const std::string& name) {
   return "Reszletes leiras: " + harness::whereDescribed(name) + "\n";
@@ -30,6 +28,9 @@ const std::string kDialogue =
 const std::string kQuotedName =
     "A fajlnev idezojelek (\"...\" vagy '...') kozott szokozt is tartalmazhat.\n"
     "\n";
+// The heading of a program's messages for a count out of range, which its lines follow.
+const std::string kCountMessages =
+    "Hibauzenetek, ha a darabszam nem megfelelo (kilepesi allapot: 1):\n";
 const std::string kOptionsAndStatus =
     "Kapcsolok:\n"
     "  --help     kiirja ezt a sugot, es kilep\n"
@@ -51,7 +52,10 @@ const std::map<std::string, std::string> kHelp = {
          "Adatfajl: egyszeru szoveg, a szamokat barmilyen ures hely valasztja el. Elol\n"
          "az elemek szama (legalabb 1), utana minden elem valos, majd kepzetes resze, mind\n"
          "32 bites egesz szam.\n" +
-         kQuotedName + kOptionsAndStatus + manual("complex-array")},
+         kQuotedName + kCountMessages +
+         "  begepelve vagy az adatfajlban kevesebb, mint 1: HIBA: Legalabb 1 elem kell!\n"
+         "\n" +
+         kOptionsAndStatus + manual("complex-array")},
     {"race-ledger",
      "Hasznalat: race-ledger [--help | --version]\n"
      "Egy loversenyfogado heti nyeresegeit es veszteseit olvassa be forintban, a\n"
@@ -61,7 +65,12 @@ const std::map<std::string, std::string> kHelp = {
          "Adatfajl: egyszeru szoveg, a szamokat barmilyen ures hely valasztja el. Elol\n"
          "a hetek szama (legalabb 1), utana minden het eredmenye, vesztesegnel negativ,\n"
          "mind 32 bites egesz szam.\n" +
-         kQuotedName + kOptionsAndStatus + manual("race-ledger")},
+         kQuotedName + kCountMessages +
+         "  begepelve kevesebb, mint 1: HIBA: Legalabb 1 napnak lennie kell!\n"
+         "  begepelve tobb, mint 100: HIBA: Maximum 100 db het kezelheto!\n"
+         "  az adatfajlban kevesebb, mint 1: Hibas adat!\n"
+         "\n" +
+         kOptionsAndStatus + manual("race-ledger")},
     {"frost-days",
      "Hasznalat: frost-days [--help | --version]\n"
      "Napi homersekleteket olvas be a billentyuzetrol vagy egy adatfajlbol, es kiirja\n"
@@ -70,7 +79,12 @@ const std::map<std::string, std::string> kHelp = {
          "Adatfajl: egyszeru szoveg, a szamokat barmilyen ures hely valasztja el. Elol\n"
          "a napok szama (legalabb 1), utana minden nap homerseklete tizedes szamkent,\n"
          "tizedesponttal, peldaul -3.5.\n" +
-         kQuotedName + kOptionsAndStatus + manual("frost-days")},
+         kQuotedName + kCountMessages +
+         "  begepelve kevesebb, mint 1: Legalabb 1 nap kell!\n"
+         "  begepelve tobb, mint 365: Legfeljebb 365 nap dolgozhato fel!\n"
+         "  az adatfajlban kevesebb, mint 1: Hibas adat!\n"
+         "\n" +
+         kOptionsAndStatus + manual("frost-days")},
     {"prime-test",
      "Hasznalat: prime-test [--help | --version]\n"
      "Beolvas egy pozitiv egesz szamot, es megmondja, primszam-e.\n" +
@@ -158,7 +172,8 @@ std::string programName(const testing::TestParamInfo<std::string>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(, CommandLine,
-                         testing::Combine(testing::ValuesIn(kPrograms), testing::ValuesIn(kRows)),
+                         testing::Combine(testing::ValuesIn(harness::kPrograms),
+                                          testing::ValuesIn(kRows)),
                          rowName);
 
 // An answer that cannot be written is a write error like any other.
@@ -171,7 +186,8 @@ TEST_P(CommandLineToAFullDisk, HelpReportsTheWriteError) {
   EXPECT_EQ(result.status, 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(, CommandLineToAFullDisk, testing::ValuesIn(kPrograms), programName);
+INSTANTIATE_TEST_SUITE_P(, CommandLineToAFullDisk, testing::ValuesIn(harness::kPrograms),
+                         programName);
 
 // With no standard output at all (`prog --version >&-`), neither the answer nor a dialogue can be
 // written: a write error like any other.
@@ -189,7 +205,7 @@ TEST_P(NoStandardOutput, IsAWriteError) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(, NoStandardOutput, testing::ValuesIn(kPrograms), programName);
+INSTANTIATE_TEST_SUITE_P(, NoStandardOutput, testing::ValuesIn(harness::kPrograms), programName);
 
 // An argument is bytes: one that is not UTF-8 is named in the refusal as it was given.
 TEST(CommandLineBytes, ArgumentThatIsNotUtf8) {
@@ -218,7 +234,7 @@ const Row kAnswers[] = {{"Help", {"--help"}, Answer::help},
                         {"Version", {"--version"}, Answer::version}};
 
 INSTANTIATE_TEST_SUITE_P(, CommandLineIntoAClosedPipe,
-                         testing::Combine(testing::ValuesIn(kPrograms),
+                         testing::Combine(testing::ValuesIn(harness::kPrograms),
                                           testing::ValuesIn(kAnswers)),
                          rowName);
 

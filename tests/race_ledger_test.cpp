@@ -85,11 +85,6 @@ const Case kCases[] = {
      fileRun({1, -2, 3}, 3, 2),
      0,
      {{"d.txt", "\t 3 1\n\n-2\t+3"}}},
-    {"MenuRepeatsWithoutTitle", "x Fajl FF b 1 5 n",
-     kTitle + kMenu + kMenu + kMenu + kMenu + kCount + prompts(1) + best(1, 5)},
-    {"OnlyNAndnStop", "b 1 1 I b 1 2 i b 1 3 Nem b 1 4 no b 1 5 nn b 1 6 n",
-     keyboardRun(1, 1, 1) + keyboardRun(1, 1, 2) + keyboardRun(1, 1, 3) + keyboardRun(1, 1, 4) +
-         keyboardRun(1, 1, 5) + keyboardRun(1, 1, 6)},
     {"TypeAheadAnswersTheNextPrompts", "b 3\n10 -4 4\nN\n", keyboardRun(3, 1, 10)},
     {"TwoRunsShareNothing",
      "f d.txt I b 1 -3 n",
@@ -112,7 +107,6 @@ const Case kCases[] = {
      kStart + "Fajlnev: Hetek szama: -2\nHibas adat!\n",
      1,
      {{"d.txt", "-2"}}},
-    {"MissingFile", "f nincs.txt", kStart + "Fajlnev: A megadott fajlt nem talalom!\n", 1},
 
     {"SignsAndLeadingZeros", "b +2 007 -0 n", keyboardRun(2, 1, 7)},
     {"LettersAfterANumberAreTheNextWord", "b 1 12abc",
@@ -121,13 +115,9 @@ const Case kCases[] = {
      1},
     {"WeekOutOfRange", "b 1 -2147483649",
      kStart + kCount + prompts(1) + "HIBA: Ervenytelen szam!\n", 1},
-    {"EndOfInputAtMenu", "x", kStart + kMenu + "\nHIBA: Varatlanul veget ert a bemenet!\n", 1},
     {"EndOfInputAtWeek", "b 2 5",
      kStart + kCount + prompts(2) + "\nHIBA: Varatlanul veget ert a bemenet!\n", 1},
-    {"EndOfInputAtFileName", "f", kStart + "Fajlnev: \nHIBA: Varatlanul veget ert a bemenet!\n", 1},
-    {"EndOfInputAtRestartEndsCleanly", "b 1 5", keyboardRun(1, 1, 5) + "\n"},
 
-    {"MissingCountInFile", "f d.txt", kStart + "Fajlnev: " + kBadFile, 1, {{"d.txt", "  \n"}}},
     {"ShortFile",
      "f d.txt",
      kStart + "Fajlnev: Hetek szama: 3\n1. het eredmenye: 10\n2. het eredmenye: -4\n" + kBadFile,
@@ -190,6 +180,14 @@ TEST_P(RaceLedger, Transcript) {
 }
 
 INSTANTIATE_TEST_SUITE_P(, RaceLedger, testing::ValuesIn(kCases), harness::caseName);
+
+using harness::SharedDialogue;
+
+INSTANTIATE_TEST_SUITE_P(
+    RaceLedger, SharedDialogue,
+    testing::ValuesIn(harness::dialogueCases({"race-ledger", kTitle, kMenu, kCount, "1 5",
+                                              kCount + prompts(1) + best(1, 5)})),
+    harness::dialogueCaseName);
 
 using harness::EveryPromptIsShownBeforeTheProgramWaits;
 

@@ -2,8 +2,9 @@
 # Checks the Windows Installer package that `cmake --workflow --preset windows` makes, as a
 # school's IT meets it: msitools read it and its summary names the product, the version and the
 # publisher; in a fresh Wine prefix it installs in silence over an older version of itself, and
-# again over itself, each time leaving one entry in "Programs and Features"; the files, the
-# Start menu's shortcuts (their targets and working folders), the entry and the PATH are what
+# again over itself, each time leaving one entry in "Programs and Features"; the files (the
+# texts with CR LF line ends), the Start menu's shortcuts (their targets and working folders),
+# the entry (its contact and links among the rest), the product's icon and the PATH are what
 # they should be; each installed program runs from the folder that its shortcut starts it in,
 # through one short dialogue and on its example file, and by its name from any folder; then it
 # uninstalls in silence and leaves nothing behind: no file, folder, shortcut, registry key or
@@ -52,6 +53,7 @@ cp -r "$files" "$work/files"
 mkdir "$work/old"
 old=$work/old/data-exercises-0.9.0-win64.msi
 cmake -D FILES="$work/files" -D OUTPUT="$old" -D VERSION=0.9.0 -D SOURCE_DATE_EPOCH=1767225600 \
+  -D ICON=build/windows/resources/program.ico \
   -D WIXL="$(command -v wixl)" -D MSIBUILD="$(command -v msibuild)" \
   -D PYTHON="$(command -v python3)" -P packaging/msi.cmake
 new_code=$(property "$msi" ProductCode)
@@ -133,12 +135,23 @@ entry "$new_code" < "$work/entries" > "$work/entry"
 reg_folder=${folder//\\/\\\\}  # as a .reg file writes it, each backslash doubled
 for line in "\"DisplayName\"=\"$product\"" "\"DisplayVersion\"=\"$version\"" \
   "\"Publisher\"=\"$publisher\"" "\"HelpLink\"=\"$reg_folder\\\\OLVASSEL.txt\"" \
-  "\"InstallLocation\"=\"$reg_folder\\\\\"" '"NoModify"=dword:00000001'; do
+  "\"InstallLocation\"=\"$reg_folder\\\\\"" '"NoModify"=dword:00000001' \
+  "\"Contact\"=\"$publisher <data-exercises@example.org>\"" \
+  "\"URLInfoAbout\"=\"$reg_folder\\\\README.txt\""; do
   grep -qxF "$line" "$work/entry" || fail "the entry $new_code lacks $line"
 done
 
-# The files, the same bytes as the build's.
+# The files, the same bytes as the build's, the texts with CR LF line ends.
 diff -r "$files" "$installed" > /dev/null || fail "$folder does not hold what the build made"
+. tests/notepad-text.sh
+while read -r text; do crlf_text "$text" || failed=1; done < <(find "$installed" -name '*.txt')
+# The icon that the entry shows (ARPPRODUCTICON): the programs' icon, which Windows Installer
+# keeps in its own folder while the product is installed and names in the product's key (Wine
+# there alone, Windows in the entry too, as DisplayIcon).
+icon=$(run reg query "HKLM\\Software\\Classes\\Installer\\Products\\$(packed "$new_code")" \
+  /v ProductIcon | tr -d '\r' | sed -n 's/^ *ProductIcon *REG_SZ *C:\\//p')
+cmp -s "$drive/${icon//\\//}" build/windows/resources/program.ico ||
+  fail "the product's icon is not the programs' icon: '$icon'"
 
 # The shortcuts. Windows puts a per-machine package's (ALLUSERS=1) Start menu folder into the
 # all-users Start menu (ProgramData); Wine 8 puts it into the user's, whatever the package

@@ -1,8 +1,11 @@
 // The page's icon as a PNG file, drawn here so that the source holds no image: a white prompt,
 // "›_", on the page's blue, in a square that fills the whole image, as a phone's home screen
-// wants it (it crops the corners to its own shape). The same size gives the same bytes.
+// wants it (it crops the corners to its own shape). The same size gives the same bytes. The
+// Windows programs carry the same icon, as an .ico file of several sizes that the build makes.
 //
-//   require('./icon').png(size)   a Buffer
+//   require('./icon').png(size)    a Buffer
+//   require('./icon').ico(sizes)   a Buffer: an .ico file holding a PNG image of each size
+//   node icon.js FILE.ico          writes the Windows programs' icon
 'use strict';
 const zlib = require('zlib');
 
@@ -67,4 +70,32 @@ function png(size) {
     chunk('IEND', Buffer.alloc(0))]);
 }
 
-module.exports = { png };
+// An .ico file: a header, an entry for each image (its size, 0 standing for 256, and where its
+// bytes lie), then the images, each a PNG file, as Windows has read them since Vista.
+function ico(sizes) {
+  const images = sizes.map(png);
+  const header = Buffer.alloc(6 + 16 * sizes.length);
+  header.writeUInt16LE(1, 2);  // an icon, not a cursor
+  header.writeUInt16LE(sizes.length, 4);
+  let offset = header.length;
+  sizes.forEach((size, index) => {
+    const entry = 6 + 16 * index;
+    header[entry] = header[entry + 1] = size % 256;
+    header.writeUInt16LE(1, entry + 4);  // colour planes
+    header.writeUInt16LE(24, entry + 6);  // bits per pixel: RGB
+    header.writeUInt32LE(images[index].length, entry + 8);
+    header.writeUInt32LE(offset, entry + 12);
+    offset += images[index].length;
+  });
+  return Buffer.concat([header, ...images]);
+}
+
+// The sizes that Windows shows a program's icon at: the taskbar, Explorer's views, the Start
+// menu's tiles.
+const windowsSizes = [16, 24, 32, 48, 256];
+
+if (require.main === module) {
+  require('fs').writeFileSync(process.argv[2], ico(windowsSizes));
+}
+
+module.exports = { png, ico };
