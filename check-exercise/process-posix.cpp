@@ -11,6 +11,7 @@
 #include <poll.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -23,6 +24,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -281,6 +283,197 @@ struct Start {
   }
 }
 
+// ---- The spawner: one small process that forks every keeper. ----
+// A keeper forked straight from the checker would share every page of it for as long as its
+// case runs, so that each page the checker writes meanwhile is copied: with the model's outputs
+// in memory and a case on every core, the checker would spend most of its time there. The
+// spawner is forked once, at the first run, and forks each keeper from its own small copy; a
+// run that cannot have it forks its keeper itself. It ends when the checker does (its socket
+// ends), and its keepers with it.
+
+constexpr std::size_t kRequestBytes = 1 << 18;
+constexpr int kRequestFiles = 4;  // the program's ends of its pipes and the keeper's report
+
+// A request is zero-ended strings: the program's path, its folder, the marker, the count of its
+// arguments, the arguments, then its environment; with the four descriptors of `Start`.
+struct Request {
+  char bytes[kRequestBytes];
+  std::size_t size = 0;
+  std::size_t at = 0;  // where the next string begins
+  std::array<int, kRequestFiles> files{-1, -1, -1, -1};
+  char* argv[1 << 13];
+  char* environment[1 << 14];
+
+  // The next string; null when there is none.
+  char* next() {
+    if (at >= size) return nullptr;
+    char* string = bytes + at;
+    const void* end = std::memchr(string, '\0', size - at);
+    if (end == nullptr) return nullptr;
+    at = static_cast<std::size_t>(static_cast<const char*>(end) - bytes) + 1;
+    return string;
+  }
+
+  // Fills `start` from the request; false when it is not whole.
+  bool parse(Start& start) {
+    at = 0;
+    const char* path = next();
+    const char* folder = next();
+    const char* marker = next();
+    const char* count = next();
+    if (count == nullptr || files[kRequestFiles - 1] < 0) return false;
+    std::size_t arguments = 0;
+    for (const char* digit = count; *digit >= '0' && *digit <= '9'; ++digit) {
+      arguments = arguments * 10 + static_cast<std::size_t>(*digit - '0');
+    }
+    if (arguments >= std::size(argv)) return false;
+    for (std::size_t i = 0; i < arguments; ++i) {
+      if ((argv[i] = next()) == nullptr) return false;
+    }
+    argv[arguments] = nullptr;
+    std::size_t variables = 0;
+    while (variables + 1 < std::size(environment) && (environment[variables] = next()) != nullptr) {
+      ++variables;
+    }
+    environment[variables] = nullptr;
+    start = {.path = path,
+             .argv = argv,
+             .environment = environment,
+             .marker = marker,
+             .markerLength = std::strlen(marker),
+             .folder = folder,
+             .input = files[0],
+             .output = files[1],
+             .errors = files[2],
+             .status = files[3],
+             .checker = ::getpid()};
+    return true;
+  }
+};
+
+// Waits for the next request; false when the checker has gone.
+bool receive(int socket, Request& request) {
+  for (;;) {
+    iovec part{request.bytes, sizeof request.bytes};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof request.files)];
+    msghdr message{};
+    message.msg_iov = &part;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+    const ssize_t got = ::recvmsg(socket, &message, MSG_CMSG_CLOEXEC);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    request.size = static_cast<std::size_t>(got);
+    request.files = {-1, -1, -1, -1};
+    const cmsghdr* header = CMSG_FIRSTHDR(&message);
+    if (header != nullptr && header->cmsg_type == SCM_RIGHTS &&
+        header->cmsg_len == CMSG_LEN(sizeof request.files)) {
+      std::memcpy(request.files.data(), CMSG_DATA(header), sizeof request.files);
+    }
+    // Above the descriptors that the keeper moves them to.
+    for (int& file : request.files) {
+      if (file >= 0 && file < kFirstOwnDescriptor) {
+        const int high = ::fcntl(file, F_DUPFD_CLOEXEC, kFirstOwnDescriptor);
+        ::close(file);
+        file = high;
+      }
+    }
+    return true;
+  }
+}
+
+[[noreturn]] void serveSpawns(int socket) {
+  static Request request;
+  while (receive(socket, request)) {
+    pid_t keeper = -1;
+    Start start{};
+    if (request.parse(start)) {
+      keeper = ::fork();
+      if (keeper == 0) keep(start);
+    }
+    for (const int file : request.files) {
+      if (file >= 0) ::close(file);
+    }
+    ::send(socket, &keeper, sizeof keeper, MSG_NOSIGNAL);
+  }
+  ::_exit(0);
+}
+
+[[noreturn]] void beSpawner(int socket) {
+  // Nothing of the checker's: its handlers, its descriptors. Its keepers are reaped at once.
+  struct sigaction action {};
+  action.sa_handler = SIG_DFL;
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) {
+    ::sigaction(signal, &action, nullptr);
+  }
+  action.sa_handler = SIG_IGN;
+  ::sigaction(SIGCHLD, &action, nullptr);
+  sigset_t none;
+  sigemptyset(&none);
+  ::sigprocmask(SIG_SETMASK, &none, nullptr);
+  ::dup2(socket, 3);
+  const int nothing = ::open("/dev/null", O_RDWR);
+  for (int fd = 0; fd < 3; ++fd) {
+    if (fd != nothing) ::dup2(nothing, fd);
+  }
+  closeFrom(4);
+  serveSpawns(3);
+}
+
+// The checker's end of the spawner's socket, the spawner started at the first call; -1 where
+// it cannot be had.
+class Spawner {
+ public:
+  // The keeper forked for `request` with the four `files`; -1 if the spawner could not.
+  pid_t spawn(const std::string& request, const std::array<int, kRequestFiles>& files) {
+    const std::lock_guard oneAtATime(lock_);
+    if (!tried_) start();
+    if (socket_ < 0 || request.size() > kRequestBytes) return -1;
+    iovec part{const_cast<char*>(request.data()), request.size()};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof files)] = {};
+    msghdr message{};
+    message.msg_iov = &part;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+    cmsghdr* header = CMSG_FIRSTHDR(&message);
+    header->cmsg_level = SOL_SOCKET;
+    header->cmsg_type = SCM_RIGHTS;
+    header->cmsg_len = CMSG_LEN(sizeof files);
+    std::memcpy(CMSG_DATA(header), files.data(), sizeof files);
+    pid_t keeper = -1;
+    if (::sendmsg(socket_, &message, MSG_NOSIGNAL) < 0 ||
+        ::recv(socket_, &keeper, sizeof keeper, 0) != sizeof keeper) {
+      ::close(socket_);
+      socket_ = -1;
+      return -1;
+    }
+    return keeper;
+  }
+
+ private:
+  void start() {
+    tried_ = true;
+    int ends[2];
+    if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0) return;
+    const pid_t spawner = ::fork();
+    if (spawner == 0) beSpawner(ends[1]);
+    ::close(ends[1]);
+    if (spawner < 0) {
+      ::close(ends[0]);
+      return;
+    }
+    socket_ = ends[0];
+  }
+
+  std::mutex lock_;
+  bool tried_ = false;
+  int socket_ = -1;
+};
+
+Spawner spawner;
+
 // ---- The checker's side. ----
 
 class Descriptor {
@@ -496,9 +689,16 @@ void onInterrupt(int /*signal*/) {
     const pid_t keeper = slot.load();
     if (keeper > 0) ::kill(keeper, SIGTERM);
   }
+  // Each is gone once it has ended its tree: reaped here if it is this process's child, else
+  // at once by the spawner.
   for (auto& slot : runningKeepers) {
     const pid_t keeper = slot.load();
-    if (keeper > 0) ::waitpid(keeper, nullptr, 0);
+    if (keeper <= 0) continue;
+    ::waitpid(keeper, nullptr, 0);
+    for (int wait = 0; wait < 10000 && ::kill(keeper, 0) == 0; ++wait) {
+      const timespec pause{0, 1000000};
+      ::nanosleep(&pause, nullptr);
+    }
   }
   ::_exit(130);
 }
@@ -535,6 +735,19 @@ struct Prepared {
     for (char** entry = environ; *entry != nullptr; ++entry) environment.push_back(*entry);
     environment.push_back(nullptr);
   }
+
+  // The same, as the spawner takes it.
+  std::string request() const {
+    std::string text;
+    for (const std::string& part : {path, folder, marker, std::to_string(arguments.size())}) {
+      text.append(part).push_back('\0');
+    }
+    for (const std::string& argument : arguments) text.append(argument).push_back('\0');
+    for (char* const* entry = environment.data(); *entry != nullptr; ++entry) {
+      text.append(*entry).push_back('\0');
+    }
+    return text;
+  }
 };
 
 // One run seen from the checker: the keeper, the pipes to and from the program, and what has
@@ -567,7 +780,10 @@ class Watch {
                       .status = statusWrite.get(),
                       .checker = ::getpid()};
     started_ = Clock::now();
-    keeper_ = ::fork();
+    keeper_ = spawner.spawn(prepared.request(), {inputRead.get(), outputWrite.get(),
+                                                 errorsWrite.get(), statusWrite.get()});
+    ownChild_ = keeper_ < 0;
+    if (ownChild_) keeper_ = ::fork();
     if (keeper_ < 0) {
       result_.why = unstartedInWords(Unstarted::system, "a rendszer nem indít több folyamatot");
       return false;
@@ -601,6 +817,11 @@ class Watch {
     // the pipes is all there is.
     inputWrite_.reset();
     drain();
+    if (!ownChild_) {
+      // The spawner's child, reaped by it: the end of its report is its end.
+      slot_.reset();
+      return;
+    }
     siginfo_t info{};
     while (::waitid(P_PID, static_cast<id_t>(keeper_), &info, WEXITED | WNOWAIT) < 0 &&
            errno == EINTR) {
@@ -730,6 +951,7 @@ class Watch {
   const PipeSignalHeld pipeSignal_;
   Descriptor inputWrite_, outputRead_, errorsRead_, statusRead_;
   pid_t keeper_ = -1;
+  bool ownChild_ = false;  // forked here, not by the spawner
   std::optional<KeeperSlot> slot_;
   Clock::time_point started_;
   bool stopping_ = false;

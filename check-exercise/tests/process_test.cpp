@@ -402,8 +402,9 @@ TEST(Run, NoneLeftWhenTheCheckerIsInterruptedOrKilled) {
       execvp(argv[0], argv.data());
       _exit(127);
     }
-    // The checker, the keeper it forked and the sleeper carry the marker.
-    ASSERT_TRUE(noneLeft([&] { return leftRunning(marker) < 3 ? 1 : 0; }));
+    // Once the sleeper runs: its arguments are "sleep" and the marker.
+    const std::string sleeper = std::string("sleep") + '\0' + marker;
+    ASSERT_TRUE(noneLeft([&] { return leftRunning(sleeper) == 0 ? 1 : 0; }));
     kill(checker, signal);
     int status = 0;
     waitpid(checker, &status, 0);
@@ -411,7 +412,8 @@ TEST(Run, NoneLeftWhenTheCheckerIsInterruptedOrKilled) {
       EXPECT_TRUE(WIFSIGNALED(status));
     } else {
       EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 130) << status;
-      EXPECT_EQ(leftRunning(marker), 0);
+      // The programs ended before the checker did; its spawner follows it.
+      EXPECT_EQ(leftRunning(sleeper), 0);
     }
     EXPECT_TRUE(noneLeft([&] { return leftRunning(marker); })) << signal;
   }
