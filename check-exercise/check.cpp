@@ -12,6 +12,7 @@
 #include <fstream>
 #include <functional>
 #include <mutex>
+#include <numeric>
 #include <stdexcept>
 #include <thread>
 
@@ -222,9 +223,17 @@ Report checkAll(const Settings& settings, const std::vector<Entry>& entries) {
   const std::vector<CaseSpec> specs = casesOf(settings.program, settings.seed);
   const unsigned jobs =
       settings.jobs != 0 ? settings.jobs : std::max(1U, std::thread::hardware_concurrency());
+  // The largest cases first, of the model and then of every student, so that the longest runs
+  // do not start last.
+  std::vector<std::size_t> order(specs.size());
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    return specs[a].entryCount > specs[b].entryCount;
+  });
   std::vector<Run> models(specs.size());
-  parallelFor(specs.size(), jobs,
-              [&](std::size_t i) { models[i] = runModel(settings.program, specs[i].base); });
+  parallelFor(specs.size(), jobs, [&](std::size_t k) {
+    models[order[k]] = runModel(settings.program, specs[order[k]].base);
+  });
 
   Report report;
   report.program = settings.program;
@@ -242,8 +251,8 @@ Report checkAll(const Settings& settings, const std::vector<Entry>& entries) {
     }
   }
   parallelFor(entries.size() * specs.size(), jobs, [&](std::size_t task) {
-    const std::size_t e = task / specs.size();
-    const std::size_t i = task % specs.size();
+    const std::size_t i = order[task / entries.size()];
+    const std::size_t e = task % entries.size();
     if (!entries[e].notStarted.empty()) return;
     const CaseSpec& spec = specs[i];
     const Limits limits = studentLimits(settings.limits, models[i]);
