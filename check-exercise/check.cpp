@@ -81,8 +81,25 @@ Limits studentLimits(const Limits& given, const Run& model) {
   return limits;
 }
 
+std::filesystem::path modelOf(const std::string& program) {
+  return ownFolder() / executableName(program);
+}
+
+// Whether the model starts at all, asked before anything else: its first run, while the checker
+// holds little, is also where the runs of every later case start from (on Linux the small process
+// that forks each case's keeper).
+void startModel(const std::string& program) {
+  const TemporaryFolder folder;
+  const Run version =
+      run({modelOf(program).string(), "--version"}, folder.path(), "", modelLimits());
+  if (version.ending != Ending::exited || version.status != 0) {
+    throw std::runtime_error("a mintaprogram nem indul: " + modelOf(program).string() +
+                             (version.why.empty() ? "" : ": " + version.why));
+  }
+}
+
 Run runModel(const std::string& program, const Case& c) {
-  const std::filesystem::path model = ownFolder() / executableName(program);
+  const std::filesystem::path model = modelOf(program);
   Run result = runCase({model.string()}, c, modelLimits());
   if (result.ending != Ending::exited) {
     throw std::runtime_error("a mintaprogram (" + model.string() + ") nem futott le a(z) " + c.id +
@@ -220,6 +237,7 @@ void judgeGrowth(const std::vector<CaseSpec>& specs, Submission& submission,
 }  // namespace
 
 Report checkAll(const Settings& settings, const std::vector<Entry>& entries) {
+  startModel(settings.program);
   const std::vector<CaseSpec> specs = casesOf(settings.program, settings.seed);
   const unsigned jobs =
       settings.jobs != 0 ? settings.jobs : std::max(1U, std::thread::hardware_concurrency());
