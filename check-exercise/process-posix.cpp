@@ -287,9 +287,9 @@ struct Start {
 // A keeper forked straight from the checker would share every page of it for as long as its
 // case runs, so that each page the checker writes meanwhile is copied: with the model's outputs
 // in memory and a case on every core, the checker would spend most of its time there. The
-// spawner is forked once, at the first run, and forks each keeper from its own small copy; a
-// run that cannot have it forks its keeper itself. It ends when the checker does (its socket
-// ends), and its keepers with it.
+// spawner is forked once, at the start (endRunsOnInterrupt) or at the first run, and forks each
+// keeper from its own small copy; a run that cannot have it forks its keeper itself. It ends
+// when the checker does (its socket ends), and its keepers with it.
 
 constexpr std::size_t kRequestBytes = 1 << 18;
 constexpr int kRequestFiles = 4;  // the program's ends of its pipes and the keeper's report
@@ -428,7 +428,7 @@ class Spawner {
   // The keeper forked for `request` with the four `files`; -1 if the spawner could not.
   pid_t spawn(const std::string& request, const std::array<int, kRequestFiles>& files) {
     const std::lock_guard oneAtATime(lock_);
-    if (!tried_) start();
+    if (!tried_) startOnce();
     if (socket_ < 0 || request.size() > kRequestBytes) return -1;
     iovec part{const_cast<char*>(request.data()), request.size()};
     alignas(cmsghdr) char control[CMSG_SPACE(sizeof files)] = {};
@@ -452,8 +452,15 @@ class Spawner {
     return keeper;
   }
 
- private:
+  // Forks the spawner, if it is not there yet: best while this process is small and has one
+  // thread (qemu-user can hang a child forked while other threads run).
   void start() {
+    const std::lock_guard oneAtATime(lock_);
+    if (!tried_) startOnce();
+  }
+
+ private:
+  void startOnce() {
     tried_ = true;
     int ends[2];
     if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0) return;
@@ -998,6 +1005,8 @@ TemporaryFolder::~TemporaryFolder() {
 }
 
 void endRunsOnInterrupt() {
+  // Called at the start, where the checker is small: the spawner is forked now.
+  spawner.start();
   struct sigaction action {};
   action.sa_handler = onInterrupt;
   sigfillset(&action.sa_mask);
