@@ -85,9 +85,8 @@ std::filesystem::path modelOf(const std::string& program) {
   return ownFolder() / executableName(program);
 }
 
-// Whether the model starts at all, asked before anything else: its first run, while the checker
-// holds little, is also where the runs of every later case start from (on Linux the small process
-// that forks each case's keeper).
+// Whether the model starts at all, asked before anything else, so that a model that does not
+// start is named at once.
 void startModel(const std::string& program) {
   const TemporaryFolder folder;
   const Run version =
