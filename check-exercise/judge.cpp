@@ -380,8 +380,8 @@ bool growsLikeSquare(std::vector<Timing> timings, double limit) {
   for (auto to = from + 1; to != timings.end(); ++to) {
     if (to->finished) {
       last = &*to;
-    } else if ((last->seconds - start) * std::pow(ratio(*to, *last), kSquare) < limit / 2) {
-      return true;  // stopped at the limit where a growth like the count stays well within it
+    } else if ((last->seconds - start) * std::pow(ratio(*to, *last), kSquare) < limit) {
+      return true;  // stopped at the limit, which a growth well below the square stays within
     }
   }
   if (last == &*from) return false;
