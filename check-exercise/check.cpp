@@ -224,7 +224,9 @@ void judgeGrowth(const std::vector<CaseSpec>& specs, Submission& submission,
     timings.push_back({specs[i].entryCount, std::chrono::duration<double>(time).count(),
                        spent[i].ending == Ending::exited});
   }
-  if (!growsLikeSquare(timings, std::chrono::duration<double>(limit).count())) return;
+  // A start's time as it passes varies far more than its processor time.
+  const double above = measured ? 0.1 : 1.0;
+  if (!growsLikeSquare(timings, std::chrono::duration<double>(limit).count(), above)) return;
   for (std::size_t i = 0; i < specs.size(); ++i) {
     CaseResult& r = submission.cases[i];
     if (specs[i].entryCount != 0 && r.verdict != Verdict::pass) {

@@ -358,7 +358,7 @@ Judgement judge(std::string_view program, Group group, const Run& model, const R
   return j;
 }
 
-bool growsLikeSquare(std::vector<Timing> timings, double limit) {
+bool growsLikeSquare(std::vector<Timing> timings, double limit, double above) {
   std::sort(timings.begin(), timings.end(),
             [](const Timing& x, const Timing& y) { return x.count < y.count; });
   // The program's start, which every case pays: the least time of any that finished.
@@ -369,7 +369,7 @@ bool growsLikeSquare(std::vector<Timing> timings, double limit) {
   // From the smallest size whose time stands well above the start to the largest that finished:
   // the widest span of sizes, where noise weighs least.
   const auto from = std::find_if(timings.begin(), timings.end(), [&](const Timing& t) {
-    return t.finished && t.seconds - start >= 0.1;
+    return t.finished && t.seconds - start >= above;
   });
   if (from == timings.end()) return false;
   constexpr double kSquare = 1.5;  // halfway between the count (1) and its square (2)

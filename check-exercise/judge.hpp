@@ -30,10 +30,10 @@ struct Timing {
 };
 
 // Whether the times grow like the square of the count, judged over the widest span of sizes
-// whose times stand well above the program's start. A case stopped at `limit` seconds counts as
-// such growth when a growth of the count to the power 1.5 from the largest that finished would
-// have stayed within it.
-bool growsLikeSquare(std::vector<Timing> timings, double limit);
+// whose times stand `above` seconds or more above the program's start. A case stopped at `limit`
+// seconds counts as such growth when a growth of the count to the power 1.5 from the largest that
+// finished would have stayed within it.
+bool growsLikeSquare(std::vector<Timing> timings, double limit, double above);
 
 // The hint that says so.
 extern const std::string_view kSquareHint;
