@@ -78,7 +78,21 @@ Limits modelLimits() {
 Limits studentLimits(const Limits& given, const Run& model) {
   Limits limits = given;
   limits.outputBytes = model.output.size() + model.output.size() / 4 + (64 << 10);
+  limits.expected = model.output;
   return limits;
+}
+
+// The student's run of a case, its output compared with the model's as it comes: a run that
+// passes keeps none of it, any other has it whole for the judge and the reports.
+Run runStudent(const std::vector<std::string>& command, const Case& c, const Run& model,
+               const Limits& limits) {
+  Run student = runCase(command, c, limits);
+  if (student.outputAsExpected &&
+      (student.ending != Ending::exited || student.status != model.status)) {
+    student.output = model.output;
+    student.outputAsExpected = false;
+  }
+  return student;
 }
 
 std::filesystem::path modelOf(const std::string& program) {
@@ -147,7 +161,8 @@ CaseResult resultOf(bool wholeClass, const Case& shown, const Run& model, const 
   if (student.ending == Ending::exited) r.actualStatus = student.status;
   if (!titleAlone) {
     r.expectedOutput = model.output.substr(0, kKeptBytes);
-    r.actualOutput = student.output.substr(0, kKeptBytes);
+    r.actualOutput =
+        (student.outputAsExpected ? model.output : student.output).substr(0, kKeptBytes);
   }
   r.errors = student.errors.substr(0, kKeptBytes);
   r.firstDifference = std::move(judgement.difference);
@@ -180,7 +195,7 @@ CaseResult shrunk(const Settings& settings, const CaseSpec& spec, const Entry& e
       const Case c = withEntries(spec.base, fewer);
       const Run model = runModel(settings.program, c);
       const Limits limits = studentLimits(settings.limits, model);
-      const Run student = runCase(entry.command, c, limits);
+      const Run student = runStudent(entry.command, c, model, limits);
       Judgement judgement = judge(settings.program, c.group, model, student);
       if (judgement.verdict == failed.verdict) {
         entries = std::move(fewer);
@@ -275,7 +290,7 @@ Report checkAll(const Settings& settings, const std::vector<Entry>& entries) {
     if (!entries[e].notStarted.empty()) return;
     const CaseSpec& spec = specs[i];
     const Limits limits = studentLimits(settings.limits, models[i]);
-    const Run student = runCase(entries[e].command, spec.base, limits);
+    const Run student = runStudent(entries[e].command, spec.base, models[i], limits);
     spent[e][i] = {student.processorTime, student.ending};
     CaseResult result =
         resultOf(settings.wholeClass, spec.base, models[i], student,

@@ -332,7 +332,7 @@ void judgeDifference(std::string_view program, const Run& model, const Run& stud
 Judgement judge(std::string_view program, Group group, const Run& model, const Run& student) {
   Judgement j;
   if (student.ending == Ending::exited && student.status == model.status &&
-      student.output == model.output) {
+      (student.outputAsExpected || student.output == model.output)) {
     return j;  // the same bytes: nothing to look at line by line
   }
   const auto expected = linesOf(model.output);

@@ -24,6 +24,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -283,13 +284,14 @@ struct Start {
   }
 }
 
-// ---- The spawner: one small process that forks every keeper. ----
+// ---- The spawners: small processes that fork the keepers. ----
 // A keeper forked straight from the checker would share every page of it for as long as its
 // case runs, so that each page the checker writes meanwhile is copied: with the model's outputs
 // in memory and a case on every core, the checker would spend most of its time there. The
-// spawner is forked once, at the start (endRunsOnInterrupt) or at the first run, and forks each
-// keeper from its own small copy; a run that cannot have it forks its keeper itself. It ends
-// when the checker does (its socket ends), and its keepers with it.
+// spawners, one for each processor, are forked once, at the start (endRunsOnInterrupt) or at the
+// first run, and each forks keepers from its own small copy; a run that cannot have one forks
+// its keeper itself. A spawner ends when the checker does (its socket ends), and its keepers
+// with it.
 
 constexpr std::size_t kRequestBytes = 1 << 18;
 constexpr int kRequestFiles = 4;  // the program's ends of its pipes and the keeper's report
@@ -421,15 +423,20 @@ bool receive(int socket, Request& request) {
   serveSpawns(3);
 }
 
-// The checker's end of the spawner's socket, the spawner started at the first call; -1 where
-// it cannot be had.
+// The checker's ends of the spawners' sockets, one spawner for each processor, so that the cases
+// running at once do not wait for each other's forks; each thread of the checker asks its own.
+// They are started at the first call; a socket is -1 where its spawner cannot be had.
 class Spawner {
  public:
   // The keeper forked for `request` with the four `files`; -1 if the spawner could not.
   pid_t spawn(const std::string& request, const std::array<int, kRequestFiles>& files) {
-    const std::lock_guard oneAtATime(lock_);
-    if (!tried_) startOnce();
-    if (socket_ < 0 || request.size() > kRequestBytes) return -1;
+    start();
+    if (channels_.empty()) return -1;
+    static std::atomic<std::size_t> threads{0};
+    thread_local const std::size_t thread = threads++;
+    Channel& channel = *channels_[thread % channels_.size()];
+    const std::lock_guard oneAtATime(channel.lock);
+    if (channel.socket < 0 || request.size() > kRequestBytes) return -1;
     iovec part{const_cast<char*>(request.data()), request.size()};
     alignas(cmsghdr) char control[CMSG_SPACE(sizeof files)] = {};
     msghdr message{};
@@ -443,40 +450,52 @@ class Spawner {
     header->cmsg_len = CMSG_LEN(sizeof files);
     std::memcpy(CMSG_DATA(header), files.data(), sizeof files);
     pid_t keeper = -1;
-    if (::sendmsg(socket_, &message, MSG_NOSIGNAL) < 0 ||
-        ::recv(socket_, &keeper, sizeof keeper, 0) != sizeof keeper) {
-      ::close(socket_);
-      socket_ = -1;
+    if (::sendmsg(channel.socket, &message, MSG_NOSIGNAL) < 0 ||
+        ::recv(channel.socket, &keeper, sizeof keeper, 0) != sizeof keeper) {
+      ::close(channel.socket);
+      channel.socket = -1;
       return -1;
     }
     return keeper;
   }
 
-  // Forks the spawner, if it is not there yet: best while this process is small and has one
+  // Forks the spawners, if they are not there yet: best while this process is small and has one
   // thread (qemu-user can hang a child forked while other threads run).
   void start() {
-    const std::lock_guard oneAtATime(lock_);
-    if (!tried_) startOnce();
+    const std::lock_guard once(startLock_);
+    if (tried_) return;
+    tried_ = true;
+    const long processors = ::sysconf(_SC_NPROCESSORS_ONLN);
+    for (long i = 0; i < std::clamp(processors, 1L, 256L); ++i) {
+      auto channel = std::make_unique<Channel>();
+      channel->socket = startOne();
+      if (channel->socket < 0) break;
+      channels_.push_back(std::move(channel));
+    }
   }
 
  private:
-  void startOnce() {
-    tried_ = true;
+  struct Channel {
+    std::mutex lock;
+    int socket = -1;
+  };
+
+  static int startOne() {
     int ends[2];
-    if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0) return;
+    if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0) return -1;
     const pid_t spawner = ::fork();
     if (spawner == 0) beSpawner(ends[1]);
     ::close(ends[1]);
     if (spawner < 0) {
       ::close(ends[0]);
-      return;
+      return -1;
     }
-    socket_ = ends[0];
+    return ends[0];
   }
 
-  std::mutex lock_;
+  std::mutex startLock_;
   bool tried_ = false;
-  int socket_ = -1;
+  std::vector<std::unique_ptr<Channel>> channels_;  // written only before the first spawn
 };
 
 Spawner spawner;
@@ -824,6 +843,7 @@ class Watch {
     // the pipes is all there is.
     inputWrite_.reset();
     drain();
+    settleOutput();
     if (!ownChild_) {
       // The spawner's child, reaped by it: the end of its report is its end.
       slot_.reset();
@@ -915,13 +935,13 @@ class Watch {
   }
 
   void drain() {
-    outputSeen_ += readInto(outputRead_, result_.output, limits_.outputBytes);
+    outputSeen_ += readInto(outputRead_, &Watch::keepOutput);
     if (outputSeen_ > limits_.outputBytes) stop(Ending::outputLimit);
-    readInto(errorsRead_, result_.errors, kErrorsCap);
+    readInto(errorsRead_, &Watch::keepErrors);
   }
 
-  // Reads what `fd` holds now into `kept` up to `cap`, and says how much came.
-  std::uint64_t readInto(Descriptor& fd, std::string& kept, std::uint64_t cap) {
+  // Reads what `fd` holds now, each part handed to `keep`, and says how much came.
+  std::uint64_t readInto(Descriptor& fd, void (Watch::*keep)(std::string_view)) {
     std::uint64_t came = 0;
     while (fd.open()) {
       const ssize_t got = ::read(fd.get(), buffer_.data(), buffer_.size());
@@ -929,10 +949,42 @@ class Watch {
       if (got == 0 || (got < 0 && errno != EAGAIN)) fd.reset();
       if (got <= 0) break;
       came += static_cast<std::uint64_t>(got);
-      const std::size_t room = cap > kept.size() ? static_cast<std::size_t>(cap - kept.size()) : 0;
-      kept.append(buffer_.data(), std::min(static_cast<std::size_t>(got), room));
+      (this->*keep)(std::string_view(buffer_.data(), static_cast<std::size_t>(got)));
     }
     return came;
+  }
+
+  static void keepUpTo(std::string& kept, std::string_view part, std::uint64_t cap) {
+    const std::size_t room = cap > kept.size() ? static_cast<std::size_t>(cap - kept.size()) : 0;
+    kept.append(part.substr(0, room));
+  }
+
+  void keepErrors(std::string_view part) { keepUpTo(result_.errors, part, kErrorsCap); }
+
+  // The output as long as it is the expected one is only counted; from its first other byte on
+  // it is kept, the same bytes before it taken from the expected output.
+  void keepOutput(std::string_view part) {
+    if (matching_) {
+      const std::string_view expected = *limits_.expected;
+      if (expected.substr(matched_, part.size()) == part) {
+        matched_ += part.size();
+        return;
+      }
+      matching_ = false;
+      result_.output.assign(expected.substr(0, matched_));
+    }
+    keepUpTo(result_.output, part, limits_.outputBytes);
+  }
+
+  // After the last read: the output that was the expected one so far, whole or begun.
+  void settleOutput() {
+    if (!matching_) return;
+    matching_ = false;
+    if (matched_ == limits_.expected->size()) {
+      result_.outputAsExpected = true;
+    } else {
+      result_.output.assign(limits_.expected->substr(0, matched_));
+    }
   }
 
   void readMessage() {
@@ -967,6 +1019,8 @@ class Watch {
   Message incoming_;
   std::size_t incomingBytes_ = 0;
   std::uint64_t outputSeen_ = 0;
+  bool matching_ = limits_.expected.has_value();  // the output so far is the expected one
+  std::size_t matched_ = 0;                       // of it
   std::array<char, 1 << 16> buffer_{};
 };
 
@@ -1005,7 +1059,7 @@ TemporaryFolder::~TemporaryFolder() {
 }
 
 void endRunsOnInterrupt() {
-  // Called at the start, where the checker is small: the spawner is forked now.
+  // Called at the start, where the checker is small: the spawners are forked now.
   spawner.start();
   struct sigaction action {};
   action.sa_handler = onInterrupt;

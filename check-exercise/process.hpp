@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +19,10 @@ struct Limits {
   std::chrono::milliseconds time{10000};
   std::uint64_t outputBytes = 1 << 20;  // standard output beyond this ends the case
   std::uint64_t memoryBytes = std::uint64_t{1} << 30;
+  // The output expected, where it is known: as long as the program writes the same bytes, they
+  // are only compared, not kept, and a run that wrote exactly these keeps none of its output but
+  // says so (`Run::outputAsExpected`). Where it is not used (on Windows), the output is kept.
+  std::optional<std::string_view> expected;
 };
 
 enum class Ending {
@@ -32,10 +37,11 @@ enum class Ending {
 struct Run {
   Ending ending = Ending::notStarted;
   int status = 0;
-  std::string why;               // in Hungarian: why it did not start, or how it crashed, in words
-  std::string output;            // standard output, at most the output cap
-  std::string errors;            // standard error, at most a cap of its own
-  std::uint64_t peakMemory = 0;  // bytes, the largest seen; 0 when it could not be measured
+  std::string why;                // in Hungarian: why it did not start, or how it crashed, in words
+  std::string output;             // standard output, at most the output cap
+  bool outputAsExpected = false;  // the output was `Limits::expected`, byte for byte: not kept
+  std::string errors;             // standard error, at most a cap of its own
+  std::uint64_t peakMemory = 0;   // bytes, the largest seen; 0 when it could not be measured
   std::chrono::milliseconds elapsed{0};
   // The processor time, user and system, of a program that ended by itself (with the children
   // it waited for); 0 when it could not be measured. Unlike `elapsed`, a busy machine barely

@@ -87,7 +87,9 @@ int main(int argc, char** argv) {
     std::vector<std::string> command(argv + 3, argv + argc);
     command.insert(command.end(), {argv[0], "sleep", marker});
     const check::TemporaryFolder folder;
-    check::run(command, folder.path(), "", {std::chrono::minutes(5)});
+    check::Limits limits;
+    limits.time = std::chrono::minutes(5);
+    check::run(command, folder.path(), "", limits);
     return 0;
   }
   if (mode == "echo") {

@@ -235,6 +235,32 @@ TEST(Run, ManyAtOnceEachWithItsOwnPipes) {
   }
 }
 
+// An output compared with the one expected as it comes: the same is not kept but said, one that
+// parts from it, early, late or by ending short, is kept whole (on Windows, every output is).
+TEST(Run, OutputComparedWithTheExpectedAsItComes) {
+  std::string written;
+  for (int line = 0; written.size() < 300000; ++line) written += std::to_string(line) + "\n";
+  const std::string longer = written + "tobb\n";
+  std::string early = written;
+  early[10] = 'x';
+  std::string late = written;
+  late[written.size() - 2] = 'x';
+  for (const std::string* expected :
+       std::vector<const std::string*>{&written, &longer, &early, &late}) {
+    const check::TemporaryFolder folder;
+    check::Limits given = limits(60s);
+    given.expected = *expected;
+    const check::Run run = check::run(fixture("echo", newMarker()), folder.path(), written, given);
+    EXPECT_EQ(static_cast<int>(run.ending), static_cast<int>(Ending::exited));
+    const bool same = expected == &written;
+    EXPECT_TRUE(run.outputAsExpected ? same && run.output.empty() : run.output == written)
+        << run.output.size();
+#ifndef _WIN32
+    EXPECT_EQ(run.outputAsExpected, same);
+#endif
+  }
+}
+
 TEST(Run, NotStartedSaysWhy) {
   const check::TemporaryFolder folder;
   const std::filesystem::path text = folder.path() / "szoveg.txt";
