@@ -20,10 +20,12 @@
 #include <tlhelp32.h>
 // clang-format on
 #else
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #endif
 
@@ -70,6 +72,27 @@ std::string newMarker() {
          "-" + std::to_string(count++);
 }
 
+#ifndef _WIN32
+// The command line of the process of a folder of /proc; empty when it has ended (a zombie's is
+// empty too) or ends while it is read.
+std::string commandLineOf(const std::filesystem::path& process) {
+  std::string line;
+  const int fd = open((process / "cmdline").c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return line;
+  char buffer[4096];
+  for (ssize_t got = 0; (got = read(fd, buffer, sizeof buffer)) != 0;) {
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      line.clear();
+      break;
+    }
+    line.append(buffer, static_cast<std::size_t>(got));
+  }
+  close(fd);
+  return line;
+}
+#endif
+
 // How many processes that carry `marker` are running.
 int leftRunning(const std::string& marker) {
   int count = 0;
@@ -85,14 +108,23 @@ int leftRunning(const std::string& marker) {
   }
   CloseHandle(snapshot);
 #else
-  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-    // Read by the C library, which takes a process that ends meanwhile as an empty file.
-    std::string line(4096, '\0');
-    if (std::FILE* file = std::fopen((entry.path() / "cmdline").c_str(), "rb")) {
-      line.resize(std::fread(line.data(), 1, line.size(), file));
-      std::fclose(file);
+  // Processes come and go while /proc is read: one that has gone by the time its folder or its
+  // command line is read is no leftover, and a listing broken off is read again from its start.
+  bool whole = false;
+  for (int listing = 0; listing < 100 && !whole; ++listing) {
+    count = 0;
+    std::error_code error;
+    for (std::filesystem::directory_iterator entry("/proc", error), end; !error && entry != end;
+         entry.increment(error)) {
+      const std::string name = entry->path().filename().string();
+      if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+      if (commandLineOf(entry->path()).find(marker) != std::string::npos) ++count;
     }
-    if (line.find(marker) != std::string::npos) ++count;
+    whole = !error;
+  }
+  if (!whole) {
+    ADD_FAILURE() << "/proc could not be listed whole";
+    return std::max(count, 1);
   }
 #endif
   return count;
