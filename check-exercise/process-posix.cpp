@@ -9,6 +9,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -231,6 +232,10 @@ struct Start {
   ::_exit(127);
 }
 
+int startThere(void* start) {
+  startProgram(*static_cast<const Start*>(start));
+}
+
 [[noreturn]] void keep(const Start& start) {
   const sigset_t waited = keeperSignals();
   ::sigprocmask(SIG_BLOCK, &waited, nullptr);
@@ -248,12 +253,16 @@ struct Start {
   ::prctl(PR_SET_PDEATHSIG, SIGTERM);
   if (::getppid() != start.checker) ::_exit(1);
 
-  const pid_t program = ::fork();
+  // The program starts on the keeper's memory, which waits meanwhile, as vfork(2) does: no copy
+  // of the keeper's pages for a process that is about to exec.
+  alignas(64) static char programStack[1 << 16];
+  const pid_t program =
+      ::clone(startThere, programStack + sizeof programStack, CLONE_VM | CLONE_VFORK | SIGCHLD,
+              const_cast<Start*>(&start));
   if (program < 0) {
     writeMessage(3, {Message::execFailed, errno, 0});
     ::_exit(1);
   }
-  if (program == 0) startProgram(start);
   ::setpgid(program, program);
   for (int fd = 0; fd < 3; ++fd) ::close(fd);
 
