@@ -256,9 +256,8 @@ int startThere(void* start) {
   // The program starts on the keeper's memory, which waits meanwhile, as vfork(2) does: no copy
   // of the keeper's pages for a process that is about to exec.
   alignas(64) static char programStack[1 << 16];
-  const pid_t program =
-      ::clone(startThere, programStack + sizeof programStack, CLONE_VM | CLONE_VFORK | SIGCHLD,
-              const_cast<Start*>(&start));
+  const pid_t program = ::clone(startThere, programStack + sizeof programStack,
+                                CLONE_VM | CLONE_VFORK | SIGCHLD, const_cast<Start*>(&start));
   if (program < 0) {
     writeMessage(3, {Message::execFailed, errno, 0});
     ::_exit(1);
