@@ -50,9 +50,7 @@ void writeHelp(const About& about) {
 }
 
 void writeVersion(const About& about) {
-  out << about.name << " (" PROJECT_NAME ") " PROJECT_VERSION "\n"
-      << "Copyright (c) 2026 data-exercises developers\n"
-         "MIT licenc: szabadon hasznalhato, modosithato es terjesztheto, garancia nelkul.\n";
+  out << about.name << " (" PROJECT_NAME ") " PROJECT_VERSION "\n" << kCopyright;
 }
 
 // One line on standard error; if even that cannot be written, the status still tells.

@@ -18,6 +18,11 @@ struct About {
   CountMessages counts = {};     // its messages for a count out of range; none for no count
 };
 
+// The lines after the name and version that `--version` writes, each with its line end.
+inline constexpr std::string_view kCopyright =
+    "Copyright (c) 2026 data-exercises developers\n"
+    "MIT licenc: szabadon hasznalhato, modosithato es terjesztheto, garancia nelkul.\n";
+
 // The exit status after an argument that the program does not know.
 inline constexpr int kUsageError = 2;
 

@@ -32,6 +32,8 @@ windows_program(race-ledger "Melyik hét után volt a legtöbb pénze a fogadón
 windows_program(frost-days "A legmelegebb fagypont alatti nap" "Fagyos napok")
 windows_program(prime-test "Megmondja egy pozitív egész számról, hogy prímszám-e"
                 "Prímszám-vizsgálat")
+# The checker of students' programs takes its arguments at a command prompt: no shortcut.
+windows_program(check-exercise "Egy diák programját veti össze a feladat mintamegoldásával")
 
 # `cmake -P packaging/product.cmake` lists the Windows programs, a line each, NAME|DESCRIPTION,
 # on standard error, for the tests.

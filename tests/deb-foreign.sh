@@ -2,7 +2,8 @@
 # Checks the Debian package of a cross build (`cmake --workflow --preset ARCH` makes it):
 # its name, Architecture and Depends lines, that lintian finds no error and no warning, that it
 # holds the programs built for that machine, the man pages (English and Hungarian) and the
-# documentation, and that the unpacked programs run under qemu-user and answer as they do here.
+# documentation, and that the unpacked programs run under qemu-user and answer as they do here
+# (the checker of students' programs with them: built for that machine, its man pages, it starts).
 # Usage: tests/deb-foreign.sh arm64|armhf
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -29,7 +30,7 @@ lintian --allow-root --pedantic --fail-on error,warning "$deb" > /dev/null ||
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 dpkg-deb -x "$deb" "$work"
-for program in "${programs[@]}"; do
+for program in "${programs[@]}" check-exercise; do
   file -b "$work/usr/bin/$program" | grep -qF "$machine" || fail "$program is not built for $machine"
   [ -s "$work/usr/share/man/man1/$program.1.gz" ] || fail "no man page for $program"
   [ -s "$work/usr/share/man/hu/man1/$program.1.gz" ] || fail "no Hungarian man page for $program"
@@ -45,6 +46,11 @@ expect() {  # expect PROGRAM INPUT LINE: the unpacked PROGRAM writes LINE for IN
   fi
 }
 expect_answers "$work/usr/share/doc/data-exercises/examples" /
+# The checker starts and answers; under qemu-user it cannot start the foreign models by itself
+# (no binfmt here), so its checks run in its tests instead, natively and through Wine.
+version=$("$qemu" -L "/usr/$triplet" "$work/usr/bin/check-exercise" --version | head -n1)
+[ "$version" = "check-exercise (data-exercises) $(dpkg-deb -f "$deb" Version)" ] ||
+  fail "check-exercise --version wrote '$version'"
 
 [ "$failed" = 0 ] && echo "deb-foreign: $(basename "$deb") holds $arch programs, which run"
 exit "$failed"

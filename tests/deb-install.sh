@@ -2,7 +2,8 @@
 # Makes the Debian package from a Release build, checks its man pages and the package with
 # lintian, installs it, runs each program from PATH, finds each man page, the English one by
 # default and the Hungarian one for Hungarian, formats each Hungarian page without a warning,
-# removes the package and checks that nothing is left.
+# removes the package and checks that nothing is left. The checker of students' programs comes
+# with them: from PATH it passes a model, and it has its man pages too.
 # Needs root; CI runs it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -37,7 +38,16 @@ expect() {  # expect PROGRAM INPUT LINE: the program, found on PATH, writes LINE
   fi
 }
 expect_answers /usr/share/doc/data-exercises/examples /
-for program in "${programs[@]}"; do
+
+# The checker, from PATH, takes the model answers from beside it: a model checked against itself
+# passes every case. Run from the root folder, where no file is named like the program.
+if [ "$(command -v check-exercise)" != /usr/bin/check-exercise ] ||
+  ! (cd / && check-exercise prime-test prime-test < /dev/null) |
+  grep -qE '^prime-test: ([0-9]+)/\1 eset rendben$'; then
+  echo "deb: check-exercise from PATH did not pass the model" >&2
+  failed=1
+fi
+for program in "${programs[@]}" check-exercise; do
   page=$(man -w "$program" 2>/dev/null || true)
   [[ "$page" == /usr/share/man/man1/"$program".1* ]] || { echo "deb: no man page for $program" >&2; failed=1; }
   page=$(man -L hu -w "$program" 2>/dev/null || true)

@@ -295,6 +295,11 @@ for dialogue in "${dialogues[@]}"; do
       "$(cat -A "$work/out")"
   fi
 done
+# The checker in the installed folder takes the models from beside it: a model passes.
+(cd "$installed" && "$wine" check-exercise.exe prime-test prime-test.exe < /dev/null > "$work/out" \
+  2>&1) || true
+grep -qE $'^prime-test.exe: ([0-9]+)/\\1 eset rendben\r$' "$work/out" ||
+  fail "check-exercise.exe did not pass the model:" "$(head -n5 "$work/out")"
 "$wineserver" -w
 traces installed
 [ -s "$work/installed.registry" ] || fail "the registry does not name the package once installed"

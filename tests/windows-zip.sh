@@ -88,6 +88,12 @@ expect() {  # expect PROGRAM INPUT LINE: PROGRAM.exe writes LINE, ended by CR LF
   fi
 }
 expect_answers examples "\\"
+# The checker finds the models beside it: a model checked against itself passes every case.
+"$wine" check-exercise.exe prime-test prime-test.exe < /dev/null > "$work/out" 2>&1 || true
+if ! grep -qE $'^prime-test.exe: ([0-9]+)/\\1 eset rendben\r$' "$work/out"; then
+  echo "zip: check-exercise.exe did not pass the model:" "$(head -n5 "$work/out")" >&2
+  failed=1
+fi
 
 [ "$failed" = 0 ] && echo "zip: $(basename "$zip") holds the programs, which run on their own"
 exit "$failed"
