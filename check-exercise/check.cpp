@@ -239,8 +239,11 @@ void judgeGrowth(const std::vector<CaseSpec>& specs, Submission& submission,
     timings.push_back({specs[i].entryCount, std::chrono::duration<double>(time).count(),
                        spent[i].ending == Ending::exited});
   }
-  // A start's time as it passes varies far more than its processor time.
-  const double above = measured ? 0.1 : 1.0;
+  // A start's time as it passes varies far more than its processor time; but a start slower than
+  // the quickest only adds to a size's time above it, which makes the growth look slower, never
+  // faster. Under load the larger sizes of a square growth may all be slow: a second above the
+  // start left only the last two, too close to tell the growth.
+  const double above = measured ? 0.1 : 0.3;
   if (!growsLikeSquare(timings, std::chrono::duration<double>(limit).count(), above)) return;
   for (std::size_t i = 0; i < specs.size(); ++i) {
     CaseResult& r = submission.cases[i];

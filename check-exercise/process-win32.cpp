@@ -279,8 +279,13 @@ bool startSuspended(const std::wstring& path, std::wstring& line,
     why = unstartedInWords(Unstarted::notFound, given);
   } else if (error == ERROR_DIRECTORY) {
     why = unstartedInWords(Unstarted::folder, utf8(folderName));
-  } else {
+  } else if (error == ERROR_BAD_EXE_FORMAT || error == ERROR_ACCESS_DENIED ||
+             error == ERROR_EXE_MACHINE_TYPE_MISMATCH) {
     why = unstartedInWords(Unstarted::notExecutable, given);
+  } else {
+    // Not the program's fault, as far as can be told: the system's own code says more.
+    why = unstartedInWords(Unstarted::system,
+                           given + " (CreateProcess: " + std::to_string(error) + ")");
   }
   return false;
 }

@@ -12,6 +12,11 @@ case $1 in
     mkdir -p "$WINEPREFIX"
     "$WINESERVER" -p60 < /dev/null > "$WINEPREFIX.log" 2>&1
     "$WINE" wineboot --init < /dev/null >> "$WINEPREFIX.log" 2>&1
+    # A program that crashes ends at once with its exception, as on Windows, where the checker's
+    # job and error mode keep the crash dialog away: Wine heeds neither and starts its debugger
+    # (winedbg, seconds under load), unless no debugger is set.
+    "$WINE" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger \
+      /t REG_SZ /d '' /f < /dev/null >> "$WINEPREFIX.log" 2>&1
     ;;
   stop)
     "$WINESERVER" -k || true  # fails when the server has ended already
