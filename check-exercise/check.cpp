@@ -218,7 +218,6 @@ bool shrinkable(Verdict verdict) {
   return verdict == Verdict::differs || verdict == Verdict::format || verdict == Verdict::crashed;
 }
 
-// Names the square growth on the size cases that did not pass.
 // The student's processor time on each case, and how each ended.
 struct Spent {
   std::chrono::milliseconds processor{0};

@@ -267,10 +267,18 @@ bool startSuspended(const std::wstring& path, std::wstring& line,
   startup.hStdOutput = pipes.outputWrite.get();
   startup.hStdError = pipes.errorsWrite.get();
   const std::wstring folderName = folder.wstring();
-  const BOOL ok = CreateProcessW(path.c_str(), line.data(), nullptr, nullptr, TRUE,
-                                 CREATE_SUSPENDED | CREATE_UNICODE_ENVIRONMENT, nullptr,
-                                 folderName.c_str(), &startup, &started);
-  const DWORD error = GetLastError();
+  // Under Wine on a busy machine CreateProcess now and then fails with ERROR_INTERNAL_ERROR, and
+  // the same call a moment later starts the program: a few tries before it counts as a failure.
+  BOOL ok = FALSE;
+  DWORD error = 0;
+  for (DWORD attempt = 1; attempt <= 5; ++attempt) {
+    ok = CreateProcessW(path.c_str(), line.data(), nullptr, nullptr, TRUE,
+                        CREATE_SUSPENDED | CREATE_UNICODE_ENVIRONMENT, nullptr, folderName.c_str(),
+                        &startup, &started);
+    error = GetLastError();
+    if (ok || error != ERROR_INTERNAL_ERROR) break;
+    Sleep(50 * attempt);
+  }
   pipes.inputRead.reset();
   pipes.outputWrite.reset();
   pipes.errorsWrite.reset();

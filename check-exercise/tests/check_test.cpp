@@ -175,6 +175,15 @@ void expectRows(const Json& report, const std::vector<Row>& rows) {
   }
 }
 
+#ifdef _WIN32
+// Under Wine no processor time is measured, and elapsed times on a busy machine do not show the
+// growth surely enough to name it: there the quadratic row asks only that its case runs out of
+// time.
+const char* const kSquareHint = "";
+#else
+const char* const kSquareHint = "négyzetével";
+#endif
+
 TEST(Students, RaceLedger) {
   const Checked& checked = classChecked("race-ledger", "30");
   EXPECT_EQ(checked.run.ending, check::Ending::exited);
@@ -197,7 +206,7 @@ TEST(Students, RaceLedger) {
           {"ekezetes", "exercise/keyboard-example", "format", "helyzetünk", "Ékezetes"},
           {"nincs-szokoz", "exercise/file-example", "format", "Fajlnev:Hetek", "Hiányzó szóköz"},
           {"ismetel", "robustness/menu-end", "output-limit", "", "ismétel"},
-          {"negyzetes", "size/1000000", "timeout", "", "négyzetével"},
+          {"negyzetes", "size/1000000", "timeout", "", kSquareHint},
       });
 }
 
