@@ -212,7 +212,10 @@ struct Start {
   pid_t checker;
 };
 
-[[noreturn]] void startProgram(const Start& start) {
+// The program's start runs on the keeper's memory and a stack of its own (clone, below), where
+// AddressSanitizer's bookkeeping before a call that does not return would warn on the program's
+// standard error: not instrumented.
+[[noreturn, gnu::no_sanitize_address]] void startProgram(const Start& start) {
   ::setpgid(0, 0);
   struct sigaction defaultAction {};
   defaultAction.sa_handler = SIG_DFL;
@@ -232,7 +235,7 @@ struct Start {
   ::_exit(127);
 }
 
-int startThere(void* start) {
+[[gnu::no_sanitize_address]] int startThere(void* start) {
   startProgram(*static_cast<const Start*>(start));
 }
 
