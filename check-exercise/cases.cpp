@@ -63,7 +63,7 @@ std::string tenths(std::int64_t t) {
 
 class Builder {
  public:
-  std::vector<CaseSpec> cases;
+  std::vector<CasePlan> cases;
 
   // A case of typed answers alone.
   void keyboard(Group group, const std::string& id, std::string title, const Answers& answers) {
@@ -102,14 +102,14 @@ class Builder {
  private:
   void add(Group group, const std::string& id, std::string title, std::string input,
            std::vector<DataFile> files) {
-    CaseSpec spec;
-    spec.base.id = std::string(name(group));
-    spec.base.id.append("/").append(id);
-    spec.base.group = group;
-    spec.base.title = std::move(title);
-    spec.base.input = std::move(input);
-    spec.base.files = std::move(files);
-    cases.push_back(std::move(spec));
+    CasePlan plan;
+    plan.base.id = std::string(name(group));
+    plan.base.id.append("/").append(id);
+    plan.base.group = group;
+    plan.base.title = std::move(title);
+    plan.base.input = std::move(input);
+    plan.base.files = std::move(files);
+    cases.push_back(std::move(plan));
   }
 };
 
@@ -361,7 +361,7 @@ bool isProgram(std::string_view program) {
   return std::find(kPrograms.begin(), kPrograms.end(), program) != kPrograms.end();
 }
 
-std::vector<CaseSpec> casesOf(std::string_view program, std::uint64_t seed) {
+std::vector<CasePlan> casesOf(std::string_view program, std::uint64_t seed) {
   Builder b;
   if (program == "complex-array") complexArray(b, seed);
   if (program == "race-ledger") raceLedger(b, seed);

@@ -20,14 +20,14 @@ bool isProgram(std::string_view program);
 
 // A case as the checker builds it. A case whose data file is the count and then its entries,
 // one a line (the random and the size cases), can be shrunk to fewer of them.
-struct CaseSpec {
+struct CasePlan {
   Case base;
   bool shrinkable = false;
   std::size_t entryCount = 0;  // the count of the size cases: what their time grows with
 };
 
 // Every case of `program`, the random ones drawn from `seed`: the same seed, the same cases.
-std::vector<CaseSpec> casesOf(std::string_view program, std::uint64_t seed);
+std::vector<CasePlan> casesOf(std::string_view program, std::uint64_t seed);
 
 // The entries of a shrinkable case's data file, and the case with its data file rewritten to
 // hold just `entries`.

@@ -176,9 +176,9 @@ CaseResult resultOf(bool wholeClass, const Case& shown, const Run& model, const 
 // Shrinks a failing case's data file: leaves out ever smaller runs of entries as long as the
 // case still fails with the same verdict, within a budget of runs. The smallest that fails is
 // what the report shows, with its own outputs and hints.
-CaseResult shrunk(const Settings& settings, const CaseSpec& spec, const Entry& entry,
+CaseResult shrunk(const Settings& settings, const CasePlan& plan, const Entry& entry,
                   CaseResult failed) {
-  std::vector<std::string_view> entries = entriesOf(spec.base);
+  std::vector<std::string_view> entries = entriesOf(plan.base);
   int budget = 60;
   std::optional<CaseResult> smallest;
   for (std::size_t chunk = entries.size() / 2; chunk >= 1 && budget > 0;) {
@@ -192,7 +192,7 @@ CaseResult shrunk(const Settings& settings, const CaseSpec& spec, const Entry& e
         start += chunk;
         continue;
       }
-      const Case c = withEntries(spec.base, fewer);
+      const Case c = withEntries(plan.base, fewer);
       const Run model = runModel(settings.program, c);
       const Limits limits = studentLimits(settings.limits, model);
       const Run student = runStudent(entry.command, c, model, limits);
@@ -225,17 +225,17 @@ struct Spent {
 };
 
 // Names the square growth on the size cases that did not pass.
-void judgeGrowth(const std::vector<CaseSpec>& specs, Submission& submission,
+void judgeGrowth(const std::vector<CasePlan>& plans, Submission& submission,
                  const std::vector<Spent>& spent, std::chrono::milliseconds limit) {
   // Where no processor time was measured (Wine gives none), the time as it passed.
   const bool measured = std::any_of(spent.begin(), spent.end(), [](const Spent& s) {
     return s.processor > std::chrono::milliseconds(0);
   });
   std::vector<Timing> timings;
-  for (std::size_t i = 0; i < specs.size(); ++i) {
-    if (specs[i].entryCount == 0) continue;
+  for (std::size_t i = 0; i < plans.size(); ++i) {
+    if (plans[i].entryCount == 0) continue;
     const auto time = measured ? spent[i].processor : submission.cases[i].elapsed;
-    timings.push_back({specs[i].entryCount, std::chrono::duration<double>(time).count(),
+    timings.push_back({plans[i].entryCount, std::chrono::duration<double>(time).count(),
                        spent[i].ending == Ending::exited});
   }
   // A start's time as it passes varies far more than its processor time; but a start slower than
@@ -244,9 +244,9 @@ void judgeGrowth(const std::vector<CaseSpec>& specs, Submission& submission,
   // start left only the last two, too close to tell the growth.
   const double above = measured ? 0.1 : 0.3;
   if (!growsLikeSquare(timings, std::chrono::duration<double>(limit).count(), above)) return;
-  for (std::size_t i = 0; i < specs.size(); ++i) {
+  for (std::size_t i = 0; i < plans.size(); ++i) {
     CaseResult& r = submission.cases[i];
-    if (specs[i].entryCount != 0 && r.verdict != Verdict::pass) {
+    if (plans[i].entryCount != 0 && r.verdict != Verdict::pass) {
       r.hints.emplace_back(kSquareHint);
     }
   }
@@ -256,19 +256,19 @@ void judgeGrowth(const std::vector<CaseSpec>& specs, Submission& submission,
 
 Report checkAll(const Settings& settings, const std::vector<Entry>& entries) {
   startModel(settings.program);
-  const std::vector<CaseSpec> specs = casesOf(settings.program, settings.seed);
+  const std::vector<CasePlan> plans = casesOf(settings.program, settings.seed);
   const unsigned jobs =
       settings.jobs != 0 ? settings.jobs : std::max(1U, std::thread::hardware_concurrency());
   // The largest cases first, of the model and then of every student, so that the longest runs
   // do not start last.
-  std::vector<std::size_t> order(specs.size());
+  std::vector<std::size_t> order(plans.size());
   std::iota(order.begin(), order.end(), std::size_t{0});
   std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-    return specs[a].entryCount > specs[b].entryCount;
+    return plans[a].entryCount > plans[b].entryCount;
   });
-  std::vector<Run> models(specs.size());
-  parallelFor(specs.size(), jobs, [&](std::size_t k) {
-    models[order[k]] = runModel(settings.program, specs[order[k]].base);
+  std::vector<Run> models(plans.size());
+  parallelFor(plans.size(), jobs, [&](std::size_t k) {
+    models[order[k]] = runModel(settings.program, plans[order[k]].base);
   });
 
   Report report;
@@ -282,23 +282,23 @@ Report checkAll(const Settings& settings, const std::vector<Entry>& entries) {
     report.submissions[e].command = entries[e].command;
     report.submissions[e].notStarted = entries[e].notStarted;
     if (entries[e].notStarted.empty()) {
-      report.submissions[e].cases.resize(specs.size());
-      spent[e].resize(specs.size());
+      report.submissions[e].cases.resize(plans.size());
+      spent[e].resize(plans.size());
     }
   }
-  parallelFor(entries.size() * specs.size(), jobs, [&](std::size_t task) {
+  parallelFor(entries.size() * plans.size(), jobs, [&](std::size_t task) {
     const std::size_t i = order[task / entries.size()];
     const std::size_t e = task % entries.size();
     if (!entries[e].notStarted.empty()) return;
-    const CaseSpec& spec = specs[i];
+    const CasePlan& plan = plans[i];
     const Limits limits = studentLimits(settings.limits, models[i]);
-    const Run student = runStudent(entries[e].command, spec.base, models[i], limits);
+    const Run student = runStudent(entries[e].command, plan.base, models[i], limits);
     spent[e][i] = {student.processorTime, student.ending};
     CaseResult result =
-        resultOf(settings.wholeClass, spec.base, models[i], student,
-                 judge(settings.program, spec.base.group, models[i], student), limits);
-    if (spec.shrinkable && shrinkable(result.verdict)) {
-      result = shrunk(settings, spec, entries[e], std::move(result));
+        resultOf(settings.wholeClass, plan.base, models[i], student,
+                 judge(settings.program, plan.base.group, models[i], student), limits);
+    if (plan.shrinkable && shrinkable(result.verdict)) {
+      result = shrunk(settings, plan, entries[e], std::move(result));
     }
     report.submissions[e].cases[i] = std::move(result);
   });
@@ -313,7 +313,7 @@ Report checkAll(const Settings& settings, const std::vector<Entry>& entries) {
       submission.cases.clear();
       continue;
     }
-    judgeGrowth(specs, submission, spent[e], settings.limits.time);
+    judgeGrowth(plans, submission, spent[e], settings.limits.time);
   }
   return report;
 }
