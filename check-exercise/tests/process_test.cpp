@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -360,7 +361,10 @@ TEST(Run, ScriptsRunByTheirInterpreter) {
 }
 
 TEST(WriteText, IntoAFileTheBytesAsTheyAre) {
-  std::FILE* file = std::tmpfile();
+  // In a folder of its own: MinGW's tmpfile makes its files in the drive's root, named by a
+  // count of the process's own, which test processes running side by side share.
+  const check::TemporaryFolder folder;
+  std::FILE* file = std::fopen((folder.path() / "szoveg.txt").string().c_str(), "w+b");
   ASSERT_NE(file, nullptr);
   EXPECT_FALSE(check::isTerminal(file));
   const std::string text =
