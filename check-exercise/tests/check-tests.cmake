@@ -33,5 +33,6 @@ if(WIN32)
            ${WINE} $<TARGET_FILE:check-tests>)
   set_tests_properties(wine.check-tests PROPERTIES FIXTURES_REQUIRED wine TIMEOUT 900)
 else()
-  gtest_discover_tests(check-tests DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 600)
+  gtest_discover_tests(check-tests DISCOVERY_MODE PRE_TEST
+                       PROPERTIES TIMEOUT 600 ${CHECK_TEST_ENVIRONMENT})
 endif()

@@ -6,9 +6,11 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -55,15 +57,25 @@ Checked checker(std::vector<std::string> args, const check::TemporaryFolder& fol
 }
 
 // Where the checker started from here makes its temporary folders: `folder`, or with nullptr
-// the system's own again.
+// where this test makes its own again.
 void temporaryFolderIn(const char* folder) {
 #ifdef _WIN32
-  _putenv_s("TMP", folder != nullptr ? folder : "");
+  constexpr const char* kVariable = "TMP";
+#else
+  constexpr const char* kVariable = "TMPDIR";
+#endif
+  static const std::optional<std::string> own = []() -> std::optional<std::string> {
+    const char* given = std::getenv(kVariable);
+    return given != nullptr ? std::optional<std::string>(given) : std::nullopt;
+  }();
+  if (folder == nullptr && own) folder = own->c_str();
+#ifdef _WIN32
+  _putenv_s(kVariable, folder != nullptr ? folder : "");
 #else
   if (folder != nullptr) {
-    setenv("TMPDIR", folder, 1);
+    setenv(kVariable, folder, 1);
   } else {
-    unsetenv("TMPDIR");
+    unsetenv(kVariable);
   }
 #endif
 }

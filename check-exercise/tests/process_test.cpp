@@ -12,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -448,7 +449,15 @@ TEST(Run, NoneLeftWhenTheCheckerIsKilled) {
 }
 #else
 TEST(Run, NoneLeftWhenTheCheckerIsInterruptedOrKilled) {
-  // The checker (the fixture in its checker mode) is running a sleeper when a signal comes.
+  // The checker (the fixture in its checker mode) is running a sleeper in a case's folder when a
+  // signal comes. Its temporary folders are made in one of this test's own.
+  const check::TemporaryFolder temporary;
+  const std::string variable = "TMPDIR=" + temporary.path().string();
+  std::vector<char*> environment{const_cast<char*>(variable.c_str())};
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    if (std::string_view(*entry).substr(0, 7) != "TMPDIR=") environment.push_back(*entry);
+  }
+  environment.push_back(nullptr);
   for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGKILL}) {
     const std::string marker = newMarker();
     // The checker is given the emulator, if any, to start its sleeper through.
@@ -461,7 +470,7 @@ TEST(Run, NoneLeftWhenTheCheckerIsInterruptedOrKilled) {
     argv.push_back(nullptr);
     const pid_t checker = fork();
     if (checker == 0) {
-      execvp(argv[0], argv.data());
+      execvpe(argv[0], argv.data(), environment.data());
       _exit(127);
     }
     // Once the sleeper runs: its arguments are "sleep" and the marker.
@@ -474,10 +483,14 @@ TEST(Run, NoneLeftWhenTheCheckerIsInterruptedOrKilled) {
       EXPECT_TRUE(WIFSIGNALED(status));
     } else {
       EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 130) << status;
-      // The programs ended before the checker did; its spawner follows it.
+      // The programs ended, and the cases' folders went, before the checker did; its spawner
+      // and its sweeper follow it.
       EXPECT_EQ(leftRunning(sleeper), 0);
+      EXPECT_TRUE(std::filesystem::is_empty(temporary.path())) << signal;
     }
     EXPECT_TRUE(noneLeft([&] { return leftRunning(marker); })) << signal;
+    // Killed, the checker leaves its folders to its sweeper, which has ended by now.
+    EXPECT_TRUE(std::filesystem::is_empty(temporary.path())) << signal;
   }
 }
 #endif
