@@ -413,15 +413,15 @@ bool receive(int socket, Request& request) {
   ::_exit(0);
 }
 
-[[noreturn]] void beSpawner(int socket) {
-  // Nothing of the checker's: its handlers, its descriptors. Its keepers are reaped at once.
+// A small process forked from the checker keeps nothing of it: the signals that end the checker
+// are given `disposition`, none is blocked; `socket` becomes its descriptor 3, /dev/null 0 to 2,
+// and nothing else is open.
+void leaveTheChecker(int socket, void (*disposition)(int)) {
   struct sigaction action {};
-  action.sa_handler = SIG_DFL;
+  action.sa_handler = disposition;
   for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) {
     ::sigaction(signal, &action, nullptr);
   }
-  action.sa_handler = SIG_IGN;
-  ::sigaction(SIGCHLD, &action, nullptr);
   sigset_t none;
   sigemptyset(&none);
   ::sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -431,6 +431,14 @@ bool receive(int socket, Request& request) {
     if (fd != nothing) ::dup2(nothing, fd);
   }
   closeFrom(4);
+}
+
+[[noreturn]] void beSpawner(int socket) {
+  // Its keepers are reaped at once.
+  struct sigaction action {};
+  action.sa_handler = SIG_IGN;
+  ::sigaction(SIGCHLD, &action, nullptr);
+  leaveTheChecker(socket, SIG_DFL);
   serveSpawns(3);
 }
 
@@ -763,20 +771,7 @@ void removeAll(const std::filesystem::path& folder, int attempts) {
   // Out of the checker's session, so that an interrupt or a hang-up of its terminal, or a kill
   // of its process group, leaves it to do its work.
   ::setsid();
-  struct sigaction action {};
-  action.sa_handler = SIG_IGN;
-  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) {
-    ::sigaction(signal, &action, nullptr);
-  }
-  sigset_t none;
-  sigemptyset(&none);
-  ::sigprocmask(SIG_SETMASK, &none, nullptr);
-  ::dup2(socket, 3);
-  const int nothing = ::open("/dev/null", O_RDWR);
-  for (int fd = 0; fd < 3; ++fd) {
-    if (fd != nothing) ::dup2(nothing, fd);
-  }
-  closeFrom(4);
+  leaveTheChecker(socket, SIG_IGN);
   if (::chdir("/") != 0) ::_exit(1);
   char request = 0;
   for (;;) {
