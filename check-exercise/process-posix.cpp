@@ -729,116 +729,19 @@ class KeeperSlot {
   std::atomic<pid_t>* slot_ = nullptr;
 };
 
-// ---- The temporary folders. ----
-// Every TemporaryFolder of this process lies in one folder, "check-exercise-XXXXXX" under the
-// system's temporary folder, made with the first of them. With it the sweeper is forked: a small
-// process that waits for this one to end, however it ends (a crash, a kill, an interrupt), and
-// then removes that folder with whatever is left in it, so that no case's folder outlives the
-// checker. The keepers are ending their programs meanwhile, which may still write there, so it
-// tries again until the folder is gone. An interrupt has it sweep before this process exits; a
-// normal exit removes the folder here. The sweeper is forked at the checker's start, where it
-// has one thread (endRunsOnInterrupt), or at the first temporary folder, and uses the C++
-// library after the fork, which glibc's fork allows.
+// The checker's end of the sweeper's socket (below); -1 while there is none.
+std::atomic<int> sweeperSocket{-1};
 
-void makeRemovable(const std::filesystem::path& folder) {
-  std::error_code error;
-  ::chmod(folder.c_str(), S_IRWXU);
-  for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end;
-       entry.increment(error)) {
-    if (entry->symlink_status(error).type() == std::filesystem::file_type::directory) {
-      makeRemovable(entry->path());
-    }
+// Has the sweeper remove this process's temporary folders, and waits until they are gone. Safe
+// in a signal handler.
+void sweepNow() {
+  const int socket = sweeperSocket.load();
+  if (socket < 0) return;
+  char request = 's';
+  if (::send(socket, &request, 1, MSG_NOSIGNAL) != 1) return;
+  while (::recv(socket, &request, 1, 0) < 0 && errno == EINTR) {
   }
 }
-
-// Removes `folder` with all in it, read-only files and folders too; with more `attempts` than
-// one, again while something is still being written there, 10 ms apart.
-void removeAll(const std::filesystem::path& folder, int attempts) {
-  for (int attempt = 0; attempt < attempts; ++attempt) {
-    // The program may have taken the rights to its files' folders away: given back first.
-    makeRemovable(folder);
-    std::error_code error;
-    std::filesystem::remove_all(folder, error);
-    if (!std::filesystem::exists(folder, error) && !error) return;
-    const timespec pause{0, 10000000};
-    ::nanosleep(&pause, nullptr);
-  }
-}
-
-// The sweeper: removes `folder` at each request on `socket`, answering when it is gone, and
-// once more when the socket ends, which is when the process that made it has ended.
-[[noreturn]] void sweep(int socket, const std::filesystem::path& folder) {
-  // Out of the checker's session, so that an interrupt or a hang-up of its terminal, or a kill
-  // of its process group, leaves it to do its work.
-  ::setsid();
-  leaveTheChecker(socket, SIG_IGN);
-  if (::chdir("/") != 0) ::_exit(1);
-  char request = 0;
-  for (;;) {
-    const ssize_t got = ::recv(3, &request, 1, 0);
-    if (got < 0 && errno == EINTR) continue;
-    removeAll(folder, 1000);
-    if (got <= 0) ::_exit(0);
-    ::send(3, &request, 1, MSG_NOSIGNAL);
-  }
-}
-
-class Sweeper {
- public:
-  Sweeper() = default;
-  Sweeper(const Sweeper&) = delete;
-  Sweeper& operator=(const Sweeper&) = delete;
-  // Not in a fork of this process, whose sweeper it is not.
-  ~Sweeper() {
-    if (owner_ == ::getpid()) removeAll(folder_, 1);
-  }
-
-  // The folder that holds this process's temporary folders, made with the sweeper at the first
-  // call.
-  std::filesystem::path folder() {
-    const std::lock_guard once(lock_);
-    if (folder_.empty()) start();
-    return folder_;
-  }
-
-  // Has the folder removed, and waits until it is gone. Safe in a signal handler.
-  void sweepNow() {
-    const int socket = socket_.load();
-    if (socket < 0) return;
-    char request = 's';
-    if (::send(socket, &request, 1, MSG_NOSIGNAL) != 1) return;
-    while (::recv(socket, &request, 1, 0) < 0 && errno == EINTR) {
-    }
-  }
-
- private:
-  void start() {
-    std::string name = (std::filesystem::temp_directory_path() / "check-exercise-XXXXXX").string();
-    if (::mkdtemp(name.data()) == nullptr) {
-      throw std::system_error(errno, std::generic_category(), "mkdtemp");
-    }
-    folder_ = name;
-    owner_ = ::getpid();
-    // Without a sweeper, the folder goes at a normal exit only.
-    int ends[2];
-    if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0) return;
-    const pid_t sweeper = ::fork();
-    if (sweeper == 0) sweep(ends[1], folder_);
-    ::close(ends[1]);
-    if (sweeper < 0) {
-      ::close(ends[0]);
-      return;
-    }
-    socket_ = ends[0];
-  }
-
-  std::mutex lock_;
-  std::filesystem::path folder_;
-  pid_t owner_ = 0;
-  std::atomic<int> socket_{-1};
-};
-
-Sweeper sweeper;
 
 void onInterrupt(int /*signal*/) {
   for (auto& slot : runningKeepers) {
@@ -857,8 +760,19 @@ void onInterrupt(int /*signal*/) {
     }
   }
   // With every program ended, nothing more is written into the cases' folders.
-  sweeper.sweepNow();
+  sweepNow();
   ::_exit(130);
+}
+
+void makeRemovable(const std::filesystem::path& folder) {
+  std::error_code error;
+  ::chmod(folder.c_str(), S_IRWXU);
+  for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end;
+       entry.increment(error)) {
+    if (entry->symlink_status(error).type() == std::filesystem::file_type::directory) {
+      makeRemovable(entry->path());
+    }
+  }
 }
 
 // What the program is started with, prepared before the fork, which may touch nothing else.
@@ -1164,6 +1078,99 @@ Run run(const std::vector<std::string>& command, const std::filesystem::path& fo
   return result;
 }
 
+namespace {
+
+// ---- The temporary folders. ----
+// Every TemporaryFolder of this process lies in one folder, "check-exercise-XXXXXX" under the
+// system's temporary folder, made with the first of them. With it the sweeper is forked: a small
+// process that waits for this one to end, however it ends (a crash, a kill, an interrupt), and
+// then removes that folder with whatever is left in it, so that no case's folder outlives the
+// checker. The keepers are ending their programs meanwhile, which may still write there, so it
+// tries again until the folder is gone. An interrupt has it sweep before this process exits; a
+// normal exit removes the folder here. The sweeper is forked at the checker's start, where it
+// has one thread (endRunsOnInterrupt), or at the first temporary folder, and uses the C++
+// library after the fork, which glibc's fork allows.
+
+// Removes `folder` with all in it, read-only files and folders too; with more `attempts` than
+// one, again while something is still being written there, 10 ms apart.
+void removeAll(const std::filesystem::path& folder, int attempts) {
+  for (int attempt = 0; attempt < attempts; ++attempt) {
+    // The program may have taken the rights to its files' folders away: given back first.
+    makeRemovable(folder);
+    std::error_code error;
+    std::filesystem::remove_all(folder, error);
+    if (!std::filesystem::exists(folder, error) && !error) return;
+    const timespec pause{0, 10000000};
+    ::nanosleep(&pause, nullptr);
+  }
+}
+
+// The sweeper: removes `folder` at each request on `socket`, answering when it is gone, and
+// once more when the socket ends, which is when the process that made it has ended.
+[[noreturn]] void sweep(int socket, const std::filesystem::path& folder) {
+  // Out of the checker's session, so that an interrupt or a hang-up of its terminal, or a kill
+  // of its process group, leaves it to do its work.
+  ::setsid();
+  leaveTheChecker(socket, SIG_IGN);
+  if (::chdir("/") != 0) ::_exit(1);
+  char request = 0;
+  for (;;) {
+    const ssize_t got = ::recv(3, &request, 1, 0);
+    if (got < 0 && errno == EINTR) continue;
+    removeAll(folder, 1000);
+    if (got <= 0) ::_exit(0);
+    ::send(3, &request, 1, MSG_NOSIGNAL);
+  }
+}
+
+class Sweeper {
+ public:
+  Sweeper() = default;
+  Sweeper(const Sweeper&) = delete;
+  Sweeper& operator=(const Sweeper&) = delete;
+  // Not in a fork of this process, whose sweeper it is not.
+  ~Sweeper() {
+    if (owner_ == ::getpid()) removeAll(folder_, 1);
+  }
+
+  // The folder that holds this process's temporary folders, made with the sweeper at the first
+  // call.
+  std::filesystem::path folder() {
+    const std::lock_guard once(lock_);
+    if (folder_.empty()) start();
+    return folder_;
+  }
+
+ private:
+  void start() {
+    std::string name = (std::filesystem::temp_directory_path() / "check-exercise-XXXXXX").string();
+    if (::mkdtemp(name.data()) == nullptr) {
+      throw std::system_error(errno, std::generic_category(), "mkdtemp");
+    }
+    folder_ = name;
+    owner_ = ::getpid();
+    // Without a sweeper, the folder goes at a normal exit only.
+    int ends[2];
+    if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0) return;
+    const pid_t sweeper = ::fork();
+    if (sweeper == 0) sweep(ends[1], folder_);
+    ::close(ends[1]);
+    if (sweeper < 0) {
+      ::close(ends[0]);
+      return;
+    }
+    sweeperSocket = ends[0];
+  }
+
+  std::mutex lock_;
+  std::filesystem::path folder_;
+  pid_t owner_ = 0;
+};
+
+Sweeper sweeper;
+
+}  // namespace
+
 TemporaryFolder::TemporaryFolder() {
   std::string name = (sweeper.folder() / "XXXXXX").string();
   if (::mkdtemp(name.data()) == nullptr) {
@@ -1173,8 +1180,10 @@ TemporaryFolder::TemporaryFolder() {
 }
 
 TemporaryFolder::~TemporaryFolder() {
-  // Every process of its run has ended.
-  removeAll(path_, 1);
+  // The program may have taken the rights to its files' folders away: given back, then removed.
+  makeRemovable(path_);
+  std::error_code error;
+  std::filesystem::remove_all(path_, error);
 }
 
 void endRunsOnInterrupt() {
