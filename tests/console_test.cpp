@@ -34,10 +34,10 @@
 
 namespace {
 
-// A new file of this process's own that goes when it is closed. MinGW's tmpfile makes its
-// files in the drive's root, named by a count of the process's own, which test processes
-// running side by side share: there, one named by the process in the temporary folder ("D":
-// removed when closed).
+// A new file of this process's own that goes when it is closed. The tmpfile of Windows's C
+// runtime names its file in a folder that all processes share, and under Wine it failed now and
+// then with tests running side by side: there, a file named by the process in the temporary
+// folder ("D": removed when closed).
 std::FILE* temporaryFile() {
 #ifdef _WIN32
   static std::atomic<unsigned> files{0};

@@ -362,8 +362,8 @@ TEST(Run, ScriptsRunByTheirInterpreter) {
 }
 
 TEST(WriteText, IntoAFileTheBytesAsTheyAre) {
-  // In a folder of its own: MinGW's tmpfile makes its files in the drive's root, named by a
-  // count of the process's own, which test processes running side by side share.
+  // In a folder of its own: the tmpfile of Windows's C runtime names its file in a folder that
+  // all processes share, and under Wine it failed now and then with tests running side by side.
   const check::TemporaryFolder folder;
   std::FILE* file = std::fopen((folder.path() / "szoveg.txt").string().c_str(), "w+b");
   ASSERT_NE(file, nullptr);
