@@ -111,7 +111,6 @@ install() {
     echo "msi: (none written)" >&2
     return 0
   fi
-  # In the package's code page; what is not in it is left out.
   # In the package's code page; what is not in it is left out. Nothing is written on the disk,
   # which may be full.
   local text
