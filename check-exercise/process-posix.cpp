@@ -1091,14 +1091,25 @@ namespace {
 // has one thread (endRunsOnInterrupt), or at the first temporary folder, and uses the C++
 // library after the fork, which glibc's fork allows.
 
-// Removes `folder` with all in it, read-only files and folders too; with more `attempts` than
-// one, again while something is still being written there, 10 ms apart.
+// Where this process's folder of temporary folders is made.
+std::filesystem::path temporaryBase() {
+  return std::filesystem::temp_directory_path();
+}
+
+// Removes `folder` with all in it, read-only files and folders too.
+void removeTree(const std::filesystem::path& folder) {
+  // The program may have taken the rights to its files' folders away: given back, then removed.
+  makeRemovable(folder);
+  std::error_code error;
+  std::filesystem::remove_all(folder, error);
+}
+
+// Removes `folder` as removeTree does, again while something is still being written there, 10 ms
+// apart, at most `attempts` times.
 void removeAll(const std::filesystem::path& folder, int attempts) {
   for (int attempt = 0; attempt < attempts; ++attempt) {
-    // The program may have taken the rights to its files' folders away: given back first.
-    makeRemovable(folder);
+    removeTree(folder);
     std::error_code error;
-    std::filesystem::remove_all(folder, error);
     if (!std::filesystem::exists(folder, error) && !error) return;
     const timespec pause{0, 10000000};
     ::nanosleep(&pause, nullptr);
@@ -1130,7 +1141,7 @@ class Sweeper {
   Sweeper& operator=(const Sweeper&) = delete;
   // Not in a fork of this process, whose sweeper it is not.
   ~Sweeper() {
-    if (owner_ == ::getpid()) removeAll(folder_, 1);
+    if (owner_ == ::getpid()) removeTree(folder_);
   }
 
   // The folder that holds this process's temporary folders, made with the sweeper at the first
@@ -1143,7 +1154,7 @@ class Sweeper {
 
  private:
   void start() {
-    std::string name = (std::filesystem::temp_directory_path() / "check-exercise-XXXXXX").string();
+    std::string name = (temporaryBase() / "check-exercise-XXXXXX").string();
     if (::mkdtemp(name.data()) == nullptr) {
       throw std::system_error(errno, std::generic_category(), "mkdtemp");
     }
@@ -1180,10 +1191,7 @@ TemporaryFolder::TemporaryFolder() {
 }
 
 TemporaryFolder::~TemporaryFolder() {
-  // The program may have taken the rights to its files' folders away: given back, then removed.
-  makeRemovable(path_);
-  std::error_code error;
-  std::filesystem::remove_all(path_, error);
+  removeTree(path_);
 }
 
 void endRunsOnInterrupt() {
