@@ -39,5 +39,6 @@ else()
 endif()
 # One process for all of them, since the tests of one class share its check, which is long: a
 # class runs every case of its exercise, the largest ones and a quadratic program's time limit
-# among them. The time out only ends a hang, on one core of a busy machine too.
-set_tests_properties(${check_tests} PROPERTIES TIMEOUT 3600)
+# among them. The time out only ends a hang, on one core of a busy machine too. Started first,
+# so that the other tests run beside it.
+set_tests_properties(${check_tests} PROPERTIES TIMEOUT 3600 COST 1000)
