@@ -62,12 +62,16 @@ if(WIN32)
   add_test(NAME wine.check-tests COMMAND ${CMAKE_COMMAND} -E env
            WINEPREFIX=${PROJECT_BINARY_DIR}/tests/wine/prefix WINEDEBUG=-all
            ${WINE} $<TARGET_FILE:check-tests>)
-  set_tests_properties(wine.check-tests PROPERTIES FIXTURES_REQUIRED wine TIMEOUT 900)
+  set_tests_properties(wine.check-tests PROPERTIES FIXTURES_REQUIRED wine)
+  set(check_tests wine.check-tests)
 elseif(CMAKE_CROSSCOMPILING)
-  # One test, as under Wine: a class's check, slow under the emulator, is made once for all the
-  # tests that read it, not once for each in a process of its own.
   add_test(NAME qemu.check-tests COMMAND check-tests)
-  set_tests_properties(qemu.check-tests PROPERTIES TIMEOUT 900)
+  set(check_tests qemu.check-tests)
 else()
-  gtest_discover_tests(check-tests DISCOVERY_MODE PRE_TEST PROPERTIES TIMEOUT 600)
+  add_test(NAME check-tests COMMAND check-tests)
+  set(check_tests check-tests)
 endif()
+# One process for all of them, since the tests of one class share its check, which is long: a
+# class runs every case of its exercise, the largest ones and a quadratic program's time limit
+# among them. The time out only ends a hang, on one core of a busy machine too.
+set_tests_properties(${check_tests} PROPERTIES TIMEOUT 3600)

@@ -52,7 +52,7 @@ Checked checker(std::vector<std::string> args, const check::TemporaryFolder& fol
   args.insert(args.begin(), words.begin(), words.end());
 #endif
   check::Limits limits;
-  limits.time = std::chrono::minutes(4);
+  limits.time = std::chrono::minutes(30);  // only a hang's end, on one core of a busy machine too
   limits.outputBytes = 64 << 20;
   limits.memoryBytes = std::uint64_t{1} << 40;  // the checker and all it runs at once
   Checked checked;
