@@ -1,12 +1,14 @@
 # The checker's own tests (check_test.cpp): check-exercise run as a process on the students'
 # programs of students.cmake and on the model answers, once the four programs are built. On
 # Windows they are built as a Windows program and run through Wine, in the Wine session of the
-# transcript tests (tests/wine/), with the paths as Wine's Windows programs see them (Z:\...).
+# transcript tests (tests/wine/), with the paths as Wine's Windows programs see them (Z:\...);
+# for s390x and armhf under qemu-user, as below.
 include(${CMAKE_CURRENT_LIST_DIR}/students.cmake)
 if(CMAKE_CROSSCOMPILING AND CMAKE_SYSTEM_PROCESSOR STREQUAL aarch64)
-  # Under qemu-user they take a minute or two for each processor, so they run where the checker
-  # meets what amd64 does not show: s390x (big-endian) and armhf (32 bits); both have an unsigned
-  # char. 64-bit ARM, little-endian with 64 bits like amd64, adds nothing of its own.
+  # Under qemu-user they take about a minute for each processor (two on two cores), so they run
+  # where the checker meets what amd64 does not show: s390x (big-endian) and armhf (32 bits),
+  # both with an unsigned char. 64-bit ARM, little-endian with 64 bits like amd64, adds nothing
+  # of its own.
   return()
 endif()
 if(NOT CMAKE_CROSSCOMPILING)
