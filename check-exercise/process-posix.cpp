@@ -8,12 +8,14 @@
 // memory of every process below the keeper.
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <poll.h>
 #include <sched.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -29,7 +31,9 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <system_error>
+#include <vector>
 
 #include "process-system.hpp"
 
@@ -740,15 +744,46 @@ void onInterrupt(int /*signal*/) {
   ::_exit(130);
 }
 
-void makeRemovable(const std::filesystem::path& folder) {
-  std::error_code error;
-  ::chmod(folder.c_str(), S_IRWXU);
-  for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end;
-       entry.increment(error)) {
-    if (entry->symlink_status(error).type() == std::filesystem::file_type::directory) {
-      makeRemovable(entry->path());
-    }
+// Removes every entry of the folder open as `folder`, giving each folder below it the rights to
+// be emptied first, since the program may have taken them away; symbolic links are removed, never
+// followed. Closes `folder`.
+void emptyFolder(int folder) {
+  DIR* listing = ::fdopendir(folder);
+  if (listing == nullptr) {
+    ::close(folder);
+    return;
   }
+  std::vector<std::string> folders;
+  while (const dirent* entry = ::readdir(listing)) {
+    const std::string_view name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    if (entry->d_type != DT_DIR && ::unlinkat(folder, entry->d_name, 0) == 0) continue;
+    if (entry->d_type == DT_DIR || errno == EISDIR) folders.emplace_back(name);
+  }
+  for (const std::string& name : folders) {
+    ::fchmodat(folder, name.c_str(), S_IRWXU, 0);
+    const int inside =
+        ::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (inside >= 0) emptyFolder(inside);
+    ::unlinkat(folder, name.c_str(), AT_REMOVEDIR);
+  }
+  ::closedir(listing);
+}
+
+// Where the cases' folders are made: the folder that TMPDIR (or TMP, TEMP, TEMPDIR) names when
+// one is set, else a file system in memory where the system has one (/dev/shm), since a case's
+// folder lives for a fraction of a second and many are made and removed at once; else /tmp.
+std::filesystem::path temporaryBase() {
+  for (const char* variable : {"TMPDIR", "TMP", "TEMP", "TEMPDIR"}) {
+    const char* chosen = std::getenv(variable);
+    if (chosen != nullptr && *chosen != '\0') return std::filesystem::temp_directory_path();
+  }
+  static const bool inMemory = [] {
+    struct statfs system {};
+    return ::statfs("/dev/shm", &system) == 0 && system.f_type == TMPFS_MAGIC &&
+           ::access("/dev/shm", W_OK | X_OK) == 0;
+  }();
+  return inMemory ? std::filesystem::path("/dev/shm") : std::filesystem::temp_directory_path();
 }
 
 // What the program is started with, prepared before the fork, which may touch nothing else.
@@ -1055,7 +1090,7 @@ Run run(const std::vector<std::string>& command, const std::filesystem::path& fo
 }
 
 TemporaryFolder::TemporaryFolder() {
-  std::string name = (std::filesystem::temp_directory_path() / "check-exercise-XXXXXX").string();
+  std::string name = (temporaryBase() / "check-exercise-XXXXXX").string();
   if (::mkdtemp(name.data()) == nullptr) {
     throw std::system_error(errno, std::generic_category(), "mkdtemp");
   }
@@ -1063,10 +1098,11 @@ TemporaryFolder::TemporaryFolder() {
 }
 
 TemporaryFolder::~TemporaryFolder() {
-  // The program may have taken the rights to its files' folders away: given back, then removed.
-  makeRemovable(path_);
-  std::error_code error;
-  std::filesystem::remove_all(path_, error);
+  // The program may have taken the rights to its folder away: given back, emptied, removed.
+  ::chmod(path_.c_str(), S_IRWXU);
+  const int folder = ::open(path_.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (folder >= 0) emptyFolder(folder);
+  ::rmdir(path_.c_str());
 }
 
 void endRunsOnInterrupt() {
