@@ -1,13 +1,13 @@
-// A whole check. The model runs each case once; then every case of every submission is one task
-// of a pool of threads, one per core, so that a class of thirty takes about thirty times one
-// check divided by the cores. A task runs the student's program in a fresh folder, judges it
-// and, for a failing random or size case, shrinks the data file to the smallest that still
-// fails the same way. Last, the size cases' times tell whether the time grows like the square
-// of the count.
+// A whole check. The model runs each case once, and every case of every submission is one task
+// of the same pool of threads, one per core, started as soon as the model has run its case, so
+// that a class of thirty takes about thirty times one check divided by the cores. A task runs the
+// student's program in a fresh folder, judges it and, for a failing random or size case, shrinks
+// the data file to the smallest that still fails the same way. Last, the size cases' times tell
+// whether the time grows like the square of the count.
 #include "check.hpp"
 
 #include <algorithm>
-#include <atomic>
+#include <condition_variable>
 #include <exception>
 #include <fstream>
 #include <functional>
@@ -23,25 +23,64 @@ namespace check {
 
 namespace {
 
-// Calls `task` with 0, 1, ... count - 1, on `jobs` threads at once. The first exception of a
-// task stops the others taking more, and is thrown again once all have stopped.
-void parallelFor(std::size_t count, unsigned jobs, const std::function<void(std::size_t)>& task) {
-  std::atomic<std::size_t> next{0};
-  std::mutex failing;
+// Runs `first` with 0, 1, ... firstCount - 1 and `second` with 0, 1, ... secondCount - 1, on
+// `jobs` threads at once, each thread taking the earliest task that may start: the first tasks
+// before any second one, and a second task `j` only once the first task `needs(j)` has returned.
+// So no thread waits for the last first tasks while second tasks could run. The first exception
+// of a task stops the others taking more, and is thrown again once all have stopped.
+void runInTwoRounds(std::size_t firstCount, const std::function<void(std::size_t)>& first,
+                    std::size_t secondCount, const std::function<std::size_t(std::size_t)>& needs,
+                    const std::function<void(std::size_t)>& second, unsigned jobs) {
+  std::mutex lock;
+  std::condition_variable firstDone;
+  std::size_t nextFirst = 0;
+  std::vector<bool> done(firstCount, false);
+  std::vector<bool> taken(secondCount, false);
+  std::size_t earliestLeft = 0;  // of the second tasks: none before it is left
   std::exception_ptr failure;
   const auto work = [&] {
-    for (std::size_t i = next++; i < count; i = next++) {
-      try {
-        task(i);
-      } catch (...) {
-        const std::lock_guard<std::mutex> lock(failing);
-        if (!failure) failure = std::current_exception();
-        next = count;
+    std::unique_lock<std::mutex> held(lock);
+    for (;;) {
+      if (failure) return;
+      if (nextFirst < firstCount) {
+        const std::size_t k = nextFirst++;
+        held.unlock();
+        try {
+          first(k);
+        } catch (...) {
+          held.lock();
+          if (!failure) failure = std::current_exception();
+          firstDone.notify_all();
+          return;
+        }
+        held.lock();
+        done[k] = true;
+        firstDone.notify_all();
+        continue;
       }
+      while (earliestLeft < secondCount && taken[earliestLeft]) ++earliestLeft;
+      if (earliestLeft == secondCount) return;
+      std::size_t j = earliestLeft;
+      while (j < secondCount && (taken[j] || !done[needs(j)])) ++j;
+      if (j == secondCount) {
+        firstDone.wait(held);
+        continue;
+      }
+      taken[j] = true;
+      held.unlock();
+      try {
+        second(j);
+      } catch (...) {
+        held.lock();
+        if (!failure) failure = std::current_exception();
+        firstDone.notify_all();
+        return;
+      }
+      held.lock();
     }
   };
   std::vector<std::thread> threads;
-  const std::size_t n = std::min<std::size_t>(jobs, count);
+  const std::size_t n = std::min<std::size_t>(jobs, std::max(firstCount, secondCount));
   for (std::size_t t = 1; t < n; ++t) threads.emplace_back(work);
   work();
   for (std::thread& thread : threads) thread.join();
@@ -267,10 +306,6 @@ Report checkAll(const Settings& settings, const std::vector<Entry>& entries) {
     return plans[a].entryCount > plans[b].entryCount;
   });
   std::vector<Run> models(plans.size());
-  parallelFor(plans.size(), jobs, [&](std::size_t k) {
-    models[order[k]] = runModel(settings.program, plans[order[k]].base);
-  });
-
   Report report;
   report.program = settings.program;
   report.seed = settings.seed;
@@ -286,7 +321,11 @@ Report checkAll(const Settings& settings, const std::vector<Entry>& entries) {
       spent[e].resize(plans.size());
     }
   }
-  parallelFor(entries.size() * plans.size(), jobs, [&](std::size_t task) {
+  // A student's case starts once the model has run it.
+  const auto modelRun = [&](std::size_t k) {
+    models[order[k]] = runModel(settings.program, plans[order[k]].base);
+  };
+  const auto studentRun = [&](std::size_t task) {
     const std::size_t i = order[task / entries.size()];
     const std::size_t e = task % entries.size();
     if (!entries[e].notStarted.empty()) return;
@@ -301,7 +340,10 @@ Report checkAll(const Settings& settings, const std::vector<Entry>& entries) {
       result = shrunk(settings, plan, entries[e], std::move(result));
     }
     report.submissions[e].cases[i] = std::move(result);
-  });
+  };
+  runInTwoRounds(
+      plans.size(), modelRun, entries.size() * plans.size(),
+      [&](std::size_t task) { return task / entries.size(); }, studentRun, jobs);
 
   for (std::size_t e = 0; e < entries.size(); ++e) {
     Submission& submission = report.submissions[e];
