@@ -551,8 +551,9 @@ bool makePipe(Descriptor& readEnd, Descriptor& writeEnd) {
   return readEnd.open() && writeEnd.open();
 }
 
+// A pipe's end made by makePipe, whose other status flags are none.
 void setNonBlocking(int fd) {
-  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+  ::fcntl(fd, F_SETFL, O_NONBLOCK);
 }
 
 bool isExecutableFile(const std::string& path) {
@@ -872,7 +873,9 @@ class Watch {
   // Feeds, reads and watches until the keeper has reported and gone.
   void watch() {
     const Clock::time_point deadline = started_ + limits_.time;
-    Clock::time_point nextSample = started_;
+    // The first sample once the program has had time to grow: before that, its peak from wait4
+    // says as much.
+    Clock::time_point nextSample = started_ + kSampleEvery;
     while (statusRead_.open()) {
       const Clock::time_point now = Clock::now();
       if (now >= deadline) stop(Ending::timeLimit);
