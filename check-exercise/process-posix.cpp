@@ -771,6 +771,15 @@ void emptyFolder(int folder) {
   ::closedir(listing);
 }
 
+// Removes `folder` with all in it, read-only files and folders too.
+void removeTree(const std::filesystem::path& folder) {
+  // The program may have taken the rights to its folder away: given back, emptied, removed.
+  ::chmod(folder.c_str(), S_IRWXU);
+  const int opened = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (opened >= 0) emptyFolder(opened);
+  ::rmdir(folder.c_str());
+}
+
 // Where the cases' folders are made: the folder that TMPDIR (or TMP, TEMP, TEMPDIR) names when
 // one is set, else a file system in memory where the system has one (/dev/shm), since a case's
 // folder lives for a fraction of a second and many are made and removed at once; else /tmp.
@@ -1101,11 +1110,7 @@ TemporaryFolder::TemporaryFolder() {
 }
 
 TemporaryFolder::~TemporaryFolder() {
-  // The program may have taken the rights to its folder away: given back, emptied, removed.
-  ::chmod(path_.c_str(), S_IRWXU);
-  const int folder = ::open(path_.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (folder >= 0) emptyFolder(folder);
-  ::rmdir(path_.c_str());
+  removeTree(path_);
 }
 
 void endRunsOnInterrupt() {
