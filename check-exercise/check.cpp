@@ -32,30 +32,34 @@ void runInTwoRounds(std::size_t firstCount, const std::function<void(std::size_t
                     std::size_t secondCount, const std::function<std::size_t(std::size_t)>& needs,
                     const std::function<void(std::size_t)>& second, unsigned jobs) {
   std::mutex lock;
-  std::condition_variable firstDone;
+  std::condition_variable changed;  // a first task done, or a task failed
   std::size_t nextFirst = 0;
   std::vector<bool> done(firstCount, false);
   std::vector<bool> taken(secondCount, false);
   std::size_t earliestLeft = 0;  // of the second tasks: none before it is left
   std::exception_ptr failure;
+  // Runs `task` with the lock let go; false, the failure kept, if it threw.
+  const auto perform = [&](std::unique_lock<std::mutex>& held, const auto& task) {
+    held.unlock();
+    try {
+      task();
+      held.lock();
+      return true;
+    } catch (...) {
+      held.lock();
+      if (!failure) failure = std::current_exception();
+      changed.notify_all();
+      return false;
+    }
+  };
   const auto work = [&] {
     std::unique_lock<std::mutex> held(lock);
-    for (;;) {
-      if (failure) return;
+    while (!failure) {
       if (nextFirst < firstCount) {
         const std::size_t k = nextFirst++;
-        held.unlock();
-        try {
-          first(k);
-        } catch (...) {
-          held.lock();
-          if (!failure) failure = std::current_exception();
-          firstDone.notify_all();
-          return;
-        }
-        held.lock();
+        if (!perform(held, [&] { first(k); })) return;
         done[k] = true;
-        firstDone.notify_all();
+        changed.notify_all();
         continue;
       }
       while (earliestLeft < secondCount && taken[earliestLeft]) ++earliestLeft;
@@ -63,20 +67,11 @@ void runInTwoRounds(std::size_t firstCount, const std::function<void(std::size_t
       std::size_t j = earliestLeft;
       while (j < secondCount && (taken[j] || !done[needs(j)])) ++j;
       if (j == secondCount) {
-        firstDone.wait(held);
+        changed.wait(held);
         continue;
       }
       taken[j] = true;
-      held.unlock();
-      try {
-        second(j);
-      } catch (...) {
-        held.lock();
-        if (!failure) failure = std::current_exception();
-        firstDone.notify_all();
-        return;
-      }
-      held.lock();
+      if (!perform(held, [&] { second(j); })) return;
     }
   };
   std::vector<std::thread> threads;
