@@ -13,6 +13,7 @@
 #include <functional>
 #include <mutex>
 #include <numeric>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 
@@ -23,6 +24,76 @@ namespace check {
 
 namespace {
 
+// The tasks of runInTwoRounds (below), shared by its threads.
+class TwoRounds {
+ public:
+  TwoRounds(std::size_t firstCount, std::size_t secondCount,
+            const std::function<std::size_t(std::size_t)>& needs)
+      : done_(firstCount, false), taken_(secondCount, false), needs_(needs) {}
+
+  // One thread's part: tasks until none is left or one has failed.
+  void work(const std::function<void(std::size_t)>& first,
+            const std::function<void(std::size_t)>& second) {
+    std::unique_lock<std::mutex> held(lock_);
+    while (!failure_) {
+      if (nextFirst_ < done_.size()) {
+        const std::size_t k = nextFirst_++;
+        if (!perform(held, [&] { first(k); })) return;
+        done_[k] = true;
+        changed_.notify_all();
+        continue;
+      }
+      const std::optional<std::size_t> j = nextSecond();
+      if (!j) return;
+      if (*j == taken_.size()) {
+        changed_.wait(held);
+        continue;
+      }
+      taken_[*j] = true;
+      if (!perform(held, [&] { second(*j); })) return;
+    }
+  }
+
+  void rethrowFailure() const {
+    if (failure_) std::rethrow_exception(failure_);
+  }
+
+ private:
+  // The earliest second task not taken whose first task is done; the count of second tasks
+  // when none may start yet, nullopt when none is left.
+  std::optional<std::size_t> nextSecond() {
+    while (earliestLeft_ < taken_.size() && taken_[earliestLeft_]) ++earliestLeft_;
+    if (earliestLeft_ == taken_.size()) return std::nullopt;
+    std::size_t j = earliestLeft_;
+    while (j < taken_.size() && (taken_[j] || !done_[needs_(j)])) ++j;
+    return j;
+  }
+
+  // Runs `task` with the lock let go; false, the failure kept, if it threw.
+  bool perform(std::unique_lock<std::mutex>& held, const std::function<void()>& task) {
+    held.unlock();
+    try {
+      task();
+      held.lock();
+      return true;
+    } catch (...) {
+      held.lock();
+      if (!failure_) failure_ = std::current_exception();
+      changed_.notify_all();
+      return false;
+    }
+  }
+
+  std::mutex lock_;
+  std::condition_variable changed_;  // a first task done, or a task failed
+  std::size_t nextFirst_ = 0;
+  std::vector<bool> done_;        // of the first tasks
+  std::vector<bool> taken_;       // of the second tasks
+  std::size_t earliestLeft_ = 0;  // of the second tasks: none before it is left
+  const std::function<std::size_t(std::size_t)>& needs_;
+  std::exception_ptr failure_;
+};
+
 // Runs `first` with 0, 1, ... firstCount - 1 and `second` with 0, 1, ... secondCount - 1, on
 // `jobs` threads at once, each thread taking the earliest task that may start: the first tasks
 // before any second one, and a second task `j` only once the first task `needs(j)` has returned.
@@ -31,55 +102,14 @@ namespace {
 void runInTwoRounds(std::size_t firstCount, const std::function<void(std::size_t)>& first,
                     std::size_t secondCount, const std::function<std::size_t(std::size_t)>& needs,
                     const std::function<void(std::size_t)>& second, unsigned jobs) {
-  std::mutex lock;
-  std::condition_variable changed;  // a first task done, or a task failed
-  std::size_t nextFirst = 0;
-  std::vector<bool> done(firstCount, false);
-  std::vector<bool> taken(secondCount, false);
-  std::size_t earliestLeft = 0;  // of the second tasks: none before it is left
-  std::exception_ptr failure;
-  // Runs `task` with the lock let go; false, the failure kept, if it threw.
-  const auto perform = [&](std::unique_lock<std::mutex>& held, const auto& task) {
-    held.unlock();
-    try {
-      task();
-      held.lock();
-      return true;
-    } catch (...) {
-      held.lock();
-      if (!failure) failure = std::current_exception();
-      changed.notify_all();
-      return false;
-    }
-  };
-  const auto work = [&] {
-    std::unique_lock<std::mutex> held(lock);
-    while (!failure) {
-      if (nextFirst < firstCount) {
-        const std::size_t k = nextFirst++;
-        if (!perform(held, [&] { first(k); })) return;
-        done[k] = true;
-        changed.notify_all();
-        continue;
-      }
-      while (earliestLeft < secondCount && taken[earliestLeft]) ++earliestLeft;
-      if (earliestLeft == secondCount) return;
-      std::size_t j = earliestLeft;
-      while (j < secondCount && (taken[j] || !done[needs(j)])) ++j;
-      if (j == secondCount) {
-        changed.wait(held);
-        continue;
-      }
-      taken[j] = true;
-      if (!perform(held, [&] { second(j); })) return;
-    }
-  };
+  TwoRounds tasks(firstCount, secondCount, needs);
+  const auto work = [&] { tasks.work(first, second); };
   std::vector<std::thread> threads;
   const std::size_t n = std::min<std::size_t>(jobs, std::max(firstCount, secondCount));
   for (std::size_t t = 1; t < n; ++t) threads.emplace_back(work);
   work();
   for (std::thread& thread : threads) thread.join();
-  if (failure) std::rethrow_exception(failure);
+  tasks.rethrowFailure();
 }
 
 bool writeFile(const std::filesystem::path& path, std::string_view content) {
