@@ -8,12 +8,14 @@
 // memory of every process below the keeper.
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <poll.h>
 #include <sched.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -29,7 +31,9 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <system_error>
+#include <vector>
 
 #include "process-system.hpp"
 
@@ -555,8 +559,9 @@ bool makePipe(Descriptor& readEnd, Descriptor& writeEnd) {
   return readEnd.open() && writeEnd.open();
 }
 
+// A pipe's end made by makePipe, whose other status flags are none.
 void setNonBlocking(int fd) {
-  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+  ::fcntl(fd, F_SETFL, O_NONBLOCK);
 }
 
 bool isExecutableFile(const std::string& path) {
@@ -764,15 +769,55 @@ void onInterrupt(int /*signal*/) {
   ::_exit(130);
 }
 
-void makeRemovable(const std::filesystem::path& folder) {
-  std::error_code error;
-  ::chmod(folder.c_str(), S_IRWXU);
-  for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end;
-       entry.increment(error)) {
-    if (entry->symlink_status(error).type() == std::filesystem::file_type::directory) {
-      makeRemovable(entry->path());
-    }
+// Removes every entry of the folder open as `folder`, giving each folder below it the rights to
+// be emptied first, since the program may have taken them away; symbolic links are removed, never
+// followed. Closes `folder`.
+void emptyFolder(int folder) {
+  DIR* listing = ::fdopendir(folder);
+  if (listing == nullptr) {
+    ::close(folder);
+    return;
   }
+  std::vector<std::string> folders;
+  while (const dirent* entry = ::readdir(listing)) {
+    const std::string_view name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    if (entry->d_type != DT_DIR && ::unlinkat(folder, entry->d_name, 0) == 0) continue;
+    if (entry->d_type == DT_DIR || errno == EISDIR) folders.emplace_back(name);
+  }
+  for (const std::string& name : folders) {
+    ::fchmodat(folder, name.c_str(), S_IRWXU, 0);
+    const int inside =
+        ::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (inside >= 0) emptyFolder(inside);
+    ::unlinkat(folder, name.c_str(), AT_REMOVEDIR);
+  }
+  ::closedir(listing);
+}
+
+// Removes `folder` with all in it, read-only files and folders too.
+void removeTree(const std::filesystem::path& folder) {
+  // The program may have taken the rights to its folder away: given back, emptied, removed.
+  ::chmod(folder.c_str(), S_IRWXU);
+  const int opened = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (opened >= 0) emptyFolder(opened);
+  ::rmdir(folder.c_str());
+}
+
+// Where the cases' folders are made: the folder that TMPDIR (or TMP, TEMP, TEMPDIR) names when
+// one is set, else a file system in memory where the system has one (/dev/shm), since a case's
+// folder lives for a fraction of a second and many are made and removed at once; else /tmp.
+std::filesystem::path temporaryBase() {
+  for (const char* variable : {"TMPDIR", "TMP", "TEMP", "TEMPDIR"}) {
+    const char* chosen = std::getenv(variable);
+    if (chosen != nullptr && *chosen != '\0') return std::filesystem::temp_directory_path();
+  }
+  static const bool inMemory = [] {
+    struct statfs system {};
+    return ::statfs("/dev/shm", &system) == 0 && system.f_type == TMPFS_MAGIC &&
+           ::access("/dev/shm", W_OK | X_OK) == 0;
+  }();
+  return inMemory ? std::filesystem::path("/dev/shm") : std::filesystem::temp_directory_path();
 }
 
 // What the program is started with, prepared before the fork, which may touch nothing else.
@@ -861,7 +906,9 @@ class Watch {
   // Feeds, reads and watches until the keeper has reported and gone.
   void watch() {
     const Clock::time_point deadline = started_ + limits_.time;
-    Clock::time_point nextSample = started_;
+    // The first sample once the program has had time to grow: before that, its peak from wait4
+    // says as much.
+    Clock::time_point nextSample = started_ + kSampleEvery;
     while (statusRead_.open()) {
       const Clock::time_point now = Clock::now();
       if (now >= deadline) stop(Ending::timeLimit);
@@ -1081,8 +1128,8 @@ Run run(const std::vector<std::string>& command, const std::filesystem::path& fo
 namespace {
 
 // ---- The temporary folders. ----
-// Every TemporaryFolder of this process lies in one folder, "check-exercise-XXXXXX" under the
-// system's temporary folder, made with the first of them. With it the sweeper is forked: a small
+// Every TemporaryFolder of this process lies in one folder, "check-exercise-XXXXXX" in
+// temporaryBase(), made with the first of them. With it the sweeper is forked: a small
 // process that waits for this one to end, however it ends (a crash, a kill, an interrupt), and
 // then removes that folder with whatever is left in it, so that no case's folder outlives the
 // checker. The keepers are ending their programs meanwhile, which may still write there, so it
@@ -1090,19 +1137,6 @@ namespace {
 // normal exit removes the folder here. The sweeper is forked at the checker's start, where it
 // has one thread (endRunsOnInterrupt), or at the first temporary folder, and uses the C++
 // library after the fork, which glibc's fork allows.
-
-// Where this process's folder of temporary folders is made.
-std::filesystem::path temporaryBase() {
-  return std::filesystem::temp_directory_path();
-}
-
-// Removes `folder` with all in it, read-only files and folders too.
-void removeTree(const std::filesystem::path& folder) {
-  // The program may have taken the rights to its files' folders away: given back, then removed.
-  makeRemovable(folder);
-  std::error_code error;
-  std::filesystem::remove_all(folder, error);
-}
 
 // Removes `folder` as removeTree does, again while something is still being written there, 10 ms
 // apart, at most `attempts` times.
