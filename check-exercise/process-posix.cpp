@@ -86,9 +86,9 @@ void closeFrom(int first) {
   for (int fd = first; static_cast<rlim_t>(fd) < last; ++fd) ::close(fd);
 }
 
-// Sends SIGKILL to each child of the keeper that /proc lists, and says whether it could read
+// Sends `signal` to each child of this process that /proc lists, and says whether it could read
 // the list.
-bool killChildren() {
+bool signalChildren(int signal) {
   const int fd = ::open("/proc/thread-self/children", O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
   char buffer[4096];
@@ -104,15 +104,19 @@ bool killChildren() {
         pid = pid * 10 + (c - '0');
         inNumber = true;
       } else if (inNumber) {
-        ::kill(static_cast<pid_t>(pid), SIGKILL);
+        ::kill(static_cast<pid_t>(pid), signal);
         pid = 0;
         inNumber = false;
       }
     }
   }
-  if (inNumber) ::kill(static_cast<pid_t>(pid), SIGKILL);
+  if (inNumber) ::kill(static_cast<pid_t>(pid), signal);
   ::close(fd);
   return true;
+}
+
+bool killChildren() {
+  return signalChildren(SIGKILL);
 }
 
 // Whether the environment of the process `pid` (its number as text) holds `marker` as a whole
@@ -414,6 +418,13 @@ bool receive(int socket, Request& request) {
     }
     ::send(socket, &keeper, sizeof keeper, MSG_NOSIGNAL);
   }
+  // The checker has ended, or is ending on an interrupt and waits for this process: a keeper
+  // forked before it could say so ends its program's processes too, and is waited for. (SIGCHLD
+  // ignored: wait returns once every child has ended.)
+  if (signalChildren(SIGTERM)) {
+    while (::wait(nullptr) >= 0 || errno == EINTR) {
+    }
+  }
   ::_exit(0);
 }
 
@@ -446,11 +457,33 @@ void leaveTheChecker(int socket, void (*disposition)(int)) {
   serveSpawns(3);
 }
 
+// A spawner's process and the checker's end of its socket, as an interrupt reads them.
+struct Forked {
+  std::atomic<pid_t> process{0};
+  std::atomic<int> socket{-1};
+};
+constexpr long kMostSpawners = 256;
+std::array<Forked, kMostSpawners> forkedSpawners{};
+
 // The checker's ends of the spawners' sockets, one spawner for each processor, so that the cases
 // running at once do not wait for each other's forks; each thread of the checker asks its own.
 // They are started at the first call; a socket is -1 where its spawner cannot be had.
 class Spawner {
  public:
+  // Has every spawner end once its keepers have, and waits for it. Safe in a signal handler.
+  static void endAll() {
+    for (const Forked& forked : forkedSpawners) {
+      const int socket = forked.socket.load();
+      if (socket >= 0) ::shutdown(socket, SHUT_RDWR);
+    }
+    for (const Forked& forked : forkedSpawners) {
+      const pid_t process = forked.process.load();
+      if (process <= 0) continue;
+      while (::waitpid(process, nullptr, 0) < 0 && errno == EINTR) {
+      }
+    }
+  }
+
   // The keeper forked for `request` with the four `files`; -1 if the spawner could not.
   pid_t spawn(const std::string& request, const std::array<int, kRequestFiles>& files) {
     start();
@@ -475,6 +508,7 @@ class Spawner {
     pid_t keeper = -1;
     if (::sendmsg(channel.socket, &message, MSG_NOSIGNAL) < 0 ||
         ::recv(channel.socket, &keeper, sizeof keeper, 0) != sizeof keeper) {
+      channel.forked->socket = -1;
       ::close(channel.socket);
       channel.socket = -1;
       return -1;
@@ -489,9 +523,10 @@ class Spawner {
     if (tried_) return;
     tried_ = true;
     const long processors = ::sysconf(_SC_NPROCESSORS_ONLN);
-    for (long i = 0; i < std::clamp(processors, 1L, 256L); ++i) {
+    for (long i = 0; i < std::clamp(processors, 1L, kMostSpawners); ++i) {
       auto channel = std::make_unique<Channel>();
-      channel->socket = startOne();
+      channel->forked = &forkedSpawners[static_cast<std::size_t>(i)];
+      channel->socket = startOne(*channel->forked);
       if (channel->socket < 0) break;
       channels_.push_back(std::move(channel));
     }
@@ -501,9 +536,10 @@ class Spawner {
   struct Channel {
     std::mutex lock;
     int socket = -1;
+    Forked* forked = nullptr;
   };
 
-  static int startOne() {
+  static int startOne(Forked& forked) {
     int ends[2];
     if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0) return -1;
     const pid_t spawner = ::fork();
@@ -513,6 +549,8 @@ class Spawner {
       ::close(ends[0]);
       return -1;
     }
+    forked.process = spawner;
+    forked.socket = ends[0];
     return ends[0];
   }
 
@@ -764,6 +802,8 @@ void onInterrupt(int /*signal*/) {
       ::nanosleep(&pause, nullptr);
     }
   }
+  // A keeper whose spawner had not yet told its number is ended by its spawner.
+  Spawner::endAll();
   // With every program ended, nothing more is written into the cases' folders.
   sweepNow();
   ::_exit(130);
