@@ -1,18 +1,19 @@
-// A whole check. The model runs each case once; then every case of every submission is one task
-// of a pool of threads, one per core, so that a class of thirty takes about thirty times one
-// check divided by the cores. A task runs the student's program in a fresh folder, judges it
-// and, for a failing random or size case, shrinks the data file to the smallest that still
-// fails the same way. Last, the size cases' times tell whether the time grows like the square
-// of the count.
+// A whole check. The model runs each case once, and every case of every submission is one task
+// of the same pool of threads, one per core, started as soon as the model has run its case, so
+// that a class of thirty takes about thirty times one check divided by the cores. A task runs the
+// student's program in a fresh folder, judges it and, for a failing random or size case, shrinks
+// the data file to the smallest that still fails the same way. Last, the size cases' times tell
+// whether the time grows like the square of the count.
 #include "check.hpp"
 
 #include <algorithm>
-#include <atomic>
+#include <condition_variable>
 #include <exception>
 #include <fstream>
 #include <functional>
 #include <mutex>
 #include <numeric>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 
@@ -23,29 +24,92 @@ namespace check {
 
 namespace {
 
-// Calls `task` with 0, 1, ... count - 1, on `jobs` threads at once. The first exception of a
-// task stops the others taking more, and is thrown again once all have stopped.
-void parallelFor(std::size_t count, unsigned jobs, const std::function<void(std::size_t)>& task) {
-  std::atomic<std::size_t> next{0};
-  std::mutex failing;
-  std::exception_ptr failure;
-  const auto work = [&] {
-    for (std::size_t i = next++; i < count; i = next++) {
-      try {
-        task(i);
-      } catch (...) {
-        const std::lock_guard<std::mutex> lock(failing);
-        if (!failure) failure = std::current_exception();
-        next = count;
+// The tasks of runInTwoRounds (below), shared by its threads.
+class TwoRounds {
+ public:
+  TwoRounds(std::size_t firstCount, std::size_t secondCount,
+            const std::function<std::size_t(std::size_t)>& needs)
+      : done_(firstCount, false), taken_(secondCount, false), needs_(needs) {}
+
+  // One thread's part: tasks until none is left or one has failed.
+  void work(const std::function<void(std::size_t)>& first,
+            const std::function<void(std::size_t)>& second) {
+    std::unique_lock<std::mutex> held(lock_);
+    while (!failure_) {
+      if (nextFirst_ < done_.size()) {
+        const std::size_t k = nextFirst_++;
+        if (!perform(held, [&] { first(k); })) return;
+        done_[k] = true;
+        changed_.notify_all();
+        continue;
       }
+      const std::optional<std::size_t> j = nextSecond();
+      if (!j) return;
+      if (*j == taken_.size()) {
+        changed_.wait(held);
+        continue;
+      }
+      taken_[*j] = true;
+      if (!perform(held, [&] { second(*j); })) return;
     }
-  };
+  }
+
+  void rethrowFailure() const {
+    if (failure_) std::rethrow_exception(failure_);
+  }
+
+ private:
+  // The earliest second task not taken whose first task is done; the count of second tasks
+  // when none may start yet, nullopt when none is left.
+  std::optional<std::size_t> nextSecond() {
+    while (earliestLeft_ < taken_.size() && taken_[earliestLeft_]) ++earliestLeft_;
+    if (earliestLeft_ == taken_.size()) return std::nullopt;
+    std::size_t j = earliestLeft_;
+    while (j < taken_.size() && (taken_[j] || !done_[needs_(j)])) ++j;
+    return j;
+  }
+
+  // Runs `task` with the lock let go; false, the failure kept, if it threw.
+  bool perform(std::unique_lock<std::mutex>& held, const std::function<void()>& task) {
+    held.unlock();
+    try {
+      task();
+      held.lock();
+      return true;
+    } catch (...) {
+      held.lock();
+      if (!failure_) failure_ = std::current_exception();
+      changed_.notify_all();
+      return false;
+    }
+  }
+
+  std::mutex lock_;
+  std::condition_variable changed_;  // a first task done, or a task failed
+  std::size_t nextFirst_ = 0;
+  std::vector<bool> done_;        // of the first tasks
+  std::vector<bool> taken_;       // of the second tasks
+  std::size_t earliestLeft_ = 0;  // of the second tasks: none before it is left
+  const std::function<std::size_t(std::size_t)>& needs_;
+  std::exception_ptr failure_;
+};
+
+// Runs `first` with 0, 1, ... firstCount - 1 and `second` with 0, 1, ... secondCount - 1, on
+// `jobs` threads at once, each thread taking the earliest task that may start: the first tasks
+// before any second one, and a second task `j` only once the first task `needs(j)` has returned.
+// So no thread waits for the last first tasks while second tasks could run. The first exception
+// of a task stops the others taking more, and is thrown again once all have stopped.
+void runInTwoRounds(std::size_t firstCount, const std::function<void(std::size_t)>& first,
+                    std::size_t secondCount, const std::function<std::size_t(std::size_t)>& needs,
+                    const std::function<void(std::size_t)>& second, unsigned jobs) {
+  TwoRounds tasks(firstCount, secondCount, needs);
+  const auto work = [&] { tasks.work(first, second); };
   std::vector<std::thread> threads;
-  const std::size_t n = std::min<std::size_t>(jobs, count);
+  const std::size_t n = std::min<std::size_t>(jobs, std::max(firstCount, secondCount));
   for (std::size_t t = 1; t < n; ++t) threads.emplace_back(work);
   work();
   for (std::thread& thread : threads) thread.join();
-  if (failure) std::rethrow_exception(failure);
+  tasks.rethrowFailure();
 }
 
 bool writeFile(const std::filesystem::path& path, std::string_view content) {
@@ -267,10 +331,6 @@ Report checkAll(const Settings& settings, const std::vector<Entry>& entries) {
     return plans[a].entryCount > plans[b].entryCount;
   });
   std::vector<Run> models(plans.size());
-  parallelFor(plans.size(), jobs, [&](std::size_t k) {
-    models[order[k]] = runModel(settings.program, plans[order[k]].base);
-  });
-
   Report report;
   report.program = settings.program;
   report.seed = settings.seed;
@@ -286,7 +346,11 @@ Report checkAll(const Settings& settings, const std::vector<Entry>& entries) {
       spent[e].resize(plans.size());
     }
   }
-  parallelFor(entries.size() * plans.size(), jobs, [&](std::size_t task) {
+  // A student's case starts once the model has run it.
+  const auto modelRun = [&](std::size_t k) {
+    models[order[k]] = runModel(settings.program, plans[order[k]].base);
+  };
+  const auto studentRun = [&](std::size_t task) {
     const std::size_t i = order[task / entries.size()];
     const std::size_t e = task % entries.size();
     if (!entries[e].notStarted.empty()) return;
@@ -301,7 +365,10 @@ Report checkAll(const Settings& settings, const std::vector<Entry>& entries) {
       result = shrunk(settings, plan, entries[e], std::move(result));
     }
     report.submissions[e].cases[i] = std::move(result);
-  });
+  };
+  runInTwoRounds(
+      plans.size(), modelRun, entries.size() * plans.size(),
+      [&](std::size_t task) { return task / entries.size(); }, studentRun, jobs);
 
   for (std::size_t e = 0; e < entries.size(); ++e) {
     Submission& submission = report.submissions[e];

@@ -72,11 +72,15 @@ std::string squeezed(std::string_view text, bool loose) {
     if (isBlank(text[i])) continue;
     char c = text[i];
     if (loose) {
-      for (const auto& [accented, plain] : kAccents) {
-        if (text.substr(i, accented.size()) == accented) {
-          c = plain;
-          i += accented.size() - 1;
-          break;
+      // An accented letter begins with a byte above ASCII: only there is the table looked up,
+      // not at each byte of a large output.
+      if (static_cast<unsigned char>(c) >= 0x80) {
+        for (const auto& [accented, plain] : kAccents) {
+          if (text.substr(i, accented.size()) == accented) {
+            c = plain;
+            i += accented.size() - 1;
+            break;
+          }
         }
       }
       if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');

@@ -8,12 +8,14 @@
 // memory of every process below the keeper.
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <poll.h>
 #include <sched.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -29,7 +31,9 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <system_error>
+#include <vector>
 
 #include "process-system.hpp"
 
@@ -413,15 +417,15 @@ bool receive(int socket, Request& request) {
   ::_exit(0);
 }
 
-[[noreturn]] void beSpawner(int socket) {
-  // Nothing of the checker's: its handlers, its descriptors. Its keepers are reaped at once.
+// A small process forked from the checker keeps nothing of it: the signals that end the checker
+// are given `disposition`, none is blocked; `socket` becomes its descriptor 3, /dev/null 0 to 2,
+// and nothing else is open.
+void leaveTheChecker(int socket, void (*disposition)(int)) {
   struct sigaction action {};
-  action.sa_handler = SIG_DFL;
+  action.sa_handler = disposition;
   for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) {
     ::sigaction(signal, &action, nullptr);
   }
-  action.sa_handler = SIG_IGN;
-  ::sigaction(SIGCHLD, &action, nullptr);
   sigset_t none;
   sigemptyset(&none);
   ::sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -431,6 +435,14 @@ bool receive(int socket, Request& request) {
     if (fd != nothing) ::dup2(nothing, fd);
   }
   closeFrom(4);
+}
+
+[[noreturn]] void beSpawner(int socket) {
+  // Its keepers are reaped at once.
+  struct sigaction action {};
+  action.sa_handler = SIG_IGN;
+  ::sigaction(SIGCHLD, &action, nullptr);
+  leaveTheChecker(socket, SIG_DFL);
   serveSpawns(3);
 }
 
@@ -547,8 +559,9 @@ bool makePipe(Descriptor& readEnd, Descriptor& writeEnd) {
   return readEnd.open() && writeEnd.open();
 }
 
+// A pipe's end made by makePipe, whose other status flags are none.
 void setNonBlocking(int fd) {
-  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+  ::fcntl(fd, F_SETFL, O_NONBLOCK);
 }
 
 bool isExecutableFile(const std::string& path) {
@@ -721,6 +734,20 @@ class KeeperSlot {
   std::atomic<pid_t>* slot_ = nullptr;
 };
 
+// The checker's end of the sweeper's socket (below); -1 while there is none.
+std::atomic<int> sweeperSocket{-1};
+
+// Has the sweeper remove this process's temporary folders, and waits until they are gone. Safe
+// in a signal handler.
+void sweepNow() {
+  const int socket = sweeperSocket.load();
+  if (socket < 0) return;
+  char request = 's';
+  if (::send(socket, &request, 1, MSG_NOSIGNAL) != 1) return;
+  while (::recv(socket, &request, 1, 0) < 0 && errno == EINTR) {
+  }
+}
+
 void onInterrupt(int /*signal*/) {
   for (auto& slot : runningKeepers) {
     const pid_t keeper = slot.load();
@@ -737,18 +764,60 @@ void onInterrupt(int /*signal*/) {
       ::nanosleep(&pause, nullptr);
     }
   }
+  // With every program ended, nothing more is written into the cases' folders.
+  sweepNow();
   ::_exit(130);
 }
 
-void makeRemovable(const std::filesystem::path& folder) {
-  std::error_code error;
-  ::chmod(folder.c_str(), S_IRWXU);
-  for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end;
-       entry.increment(error)) {
-    if (entry->symlink_status(error).type() == std::filesystem::file_type::directory) {
-      makeRemovable(entry->path());
-    }
+// Removes every entry of the folder open as `folder`, giving each folder below it the rights to
+// be emptied first, since the program may have taken them away; symbolic links are removed, never
+// followed. Closes `folder`.
+void emptyFolder(int folder) {
+  DIR* listing = ::fdopendir(folder);
+  if (listing == nullptr) {
+    ::close(folder);
+    return;
   }
+  std::vector<std::string> folders;
+  while (const dirent* entry = ::readdir(listing)) {
+    const std::string_view name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    if (entry->d_type != DT_DIR && ::unlinkat(folder, entry->d_name, 0) == 0) continue;
+    if (entry->d_type == DT_DIR || errno == EISDIR) folders.emplace_back(name);
+  }
+  for (const std::string& name : folders) {
+    ::fchmodat(folder, name.c_str(), S_IRWXU, 0);
+    const int inside =
+        ::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (inside >= 0) emptyFolder(inside);
+    ::unlinkat(folder, name.c_str(), AT_REMOVEDIR);
+  }
+  ::closedir(listing);
+}
+
+// Removes `folder` with all in it, read-only files and folders too.
+void removeTree(const std::filesystem::path& folder) {
+  // The program may have taken the rights to its folder away: given back, emptied, removed.
+  ::chmod(folder.c_str(), S_IRWXU);
+  const int opened = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (opened >= 0) emptyFolder(opened);
+  ::rmdir(folder.c_str());
+}
+
+// Where the cases' folders are made: the folder that TMPDIR (or TMP, TEMP, TEMPDIR) names when
+// one is set, else a file system in memory where the system has one (/dev/shm), since a case's
+// folder lives for a fraction of a second and many are made and removed at once; else /tmp.
+std::filesystem::path temporaryBase() {
+  for (const char* variable : {"TMPDIR", "TMP", "TEMP", "TEMPDIR"}) {
+    const char* chosen = std::getenv(variable);
+    if (chosen != nullptr && *chosen != '\0') return std::filesystem::temp_directory_path();
+  }
+  static const bool inMemory = [] {
+    struct statfs system {};
+    return ::statfs("/dev/shm", &system) == 0 && system.f_type == TMPFS_MAGIC &&
+           ::access("/dev/shm", W_OK | X_OK) == 0;
+  }();
+  return inMemory ? std::filesystem::path("/dev/shm") : std::filesystem::temp_directory_path();
 }
 
 // What the program is started with, prepared before the fork, which may touch nothing else.
@@ -837,7 +906,9 @@ class Watch {
   // Feeds, reads and watches until the keeper has reported and gone.
   void watch() {
     const Clock::time_point deadline = started_ + limits_.time;
-    Clock::time_point nextSample = started_;
+    // The first sample once the program has had time to grow: before that, its peak from wait4
+    // says as much.
+    Clock::time_point nextSample = started_ + kSampleEvery;
     while (statusRead_.open()) {
       const Clock::time_point now = Clock::now();
       if (now >= deadline) stop(Ending::timeLimit);
@@ -1054,8 +1125,99 @@ Run run(const std::vector<std::string>& command, const std::filesystem::path& fo
   return result;
 }
 
+namespace {
+
+// ---- The temporary folders. ----
+// Every TemporaryFolder of this process lies in one folder, "check-exercise-XXXXXX" in
+// temporaryBase(), made with the first of them. With it the sweeper is forked: a small
+// process that waits for this one to end, however it ends (a crash, a kill, an interrupt), and
+// then removes that folder with whatever is left in it, so that no case's folder outlives the
+// checker. The keepers are ending their programs meanwhile, which may still write there, so it
+// tries again until the folder is gone. An interrupt has it sweep before this process exits; a
+// normal exit removes the folder here. The sweeper is forked at the checker's start, where it
+// has one thread (endRunsOnInterrupt), or at the first temporary folder, and uses the C++
+// library after the fork, which glibc's fork allows.
+
+// Removes `folder` as removeTree does, again while something is still being written there, 10 ms
+// apart, at most `attempts` times.
+void removeAll(const std::filesystem::path& folder, int attempts) {
+  for (int attempt = 0; attempt < attempts; ++attempt) {
+    removeTree(folder);
+    std::error_code error;
+    if (!std::filesystem::exists(folder, error) && !error) return;
+    const timespec pause{0, 10000000};
+    ::nanosleep(&pause, nullptr);
+  }
+}
+
+// The sweeper: removes `folder` at each request on `socket`, answering when it is gone, and
+// once more when the socket ends, which is when the process that made it has ended.
+[[noreturn]] void sweep(int socket, const std::filesystem::path& folder) {
+  // Out of the checker's session, so that an interrupt or a hang-up of its terminal, or a kill
+  // of its process group, leaves it to do its work.
+  ::setsid();
+  leaveTheChecker(socket, SIG_IGN);
+  if (::chdir("/") != 0) ::_exit(1);
+  char request = 0;
+  for (;;) {
+    const ssize_t got = ::recv(3, &request, 1, 0);
+    if (got < 0 && errno == EINTR) continue;
+    removeAll(folder, 1000);
+    if (got <= 0) ::_exit(0);
+    ::send(3, &request, 1, MSG_NOSIGNAL);
+  }
+}
+
+class Sweeper {
+ public:
+  Sweeper() = default;
+  Sweeper(const Sweeper&) = delete;
+  Sweeper& operator=(const Sweeper&) = delete;
+  // Not in a fork of this process, whose sweeper it is not.
+  ~Sweeper() {
+    if (owner_ == ::getpid()) removeTree(folder_);
+  }
+
+  // The folder that holds this process's temporary folders, made with the sweeper at the first
+  // call.
+  std::filesystem::path folder() {
+    const std::lock_guard once(lock_);
+    if (folder_.empty()) start();
+    return folder_;
+  }
+
+ private:
+  void start() {
+    std::string name = (temporaryBase() / "check-exercise-XXXXXX").string();
+    if (::mkdtemp(name.data()) == nullptr) {
+      throw std::system_error(errno, std::generic_category(), "mkdtemp");
+    }
+    folder_ = name;
+    owner_ = ::getpid();
+    // Without a sweeper, the folder goes at a normal exit only.
+    int ends[2];
+    if (::socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0) return;
+    const pid_t sweeper = ::fork();
+    if (sweeper == 0) sweep(ends[1], folder_);
+    ::close(ends[1]);
+    if (sweeper < 0) {
+      ::close(ends[0]);
+      return;
+    }
+    sweeperSocket = ends[0];
+  }
+
+  std::mutex lock_;
+  std::filesystem::path folder_;
+  pid_t owner_ = 0;
+};
+
+Sweeper sweeper;
+
+}  // namespace
+
 TemporaryFolder::TemporaryFolder() {
-  std::string name = (std::filesystem::temp_directory_path() / "check-exercise-XXXXXX").string();
+  std::string name = (sweeper.folder() / "XXXXXX").string();
   if (::mkdtemp(name.data()) == nullptr) {
     throw std::system_error(errno, std::generic_category(), "mkdtemp");
   }
@@ -1063,14 +1225,16 @@ TemporaryFolder::TemporaryFolder() {
 }
 
 TemporaryFolder::~TemporaryFolder() {
-  // The program may have taken the rights to its files' folders away: given back, then removed.
-  makeRemovable(path_);
-  std::error_code error;
-  std::filesystem::remove_all(path_, error);
+  removeTree(path_);
 }
 
 void endRunsOnInterrupt() {
-  // Called at the start, where the checker is small: the spawners are forked now.
+  // Called at the start, where the checker is small and has one thread: the sweeper and the
+  // spawners are forked now. A temporary folder that cannot be made is said at the first case.
+  try {
+    sweeper.folder();
+  } catch (const std::system_error&) {
+  }
   spawner.start();
   struct sigaction action {};
   action.sa_handler = onInterrupt;

@@ -57,7 +57,8 @@ Run run(const std::vector<std::string>& command, const std::filesystem::path& fo
         std::string_view input, const Limits& limits);
 
 // A fresh, empty folder of its own under the system's temporary folder, removed with whatever
-// was left in it when this goes.
+// was left in it when this goes. On Linux it lies in this process's own folder there, which a
+// small process forked with it removes when this process ends, a kill or a crash included.
 class TemporaryFolder {
  public:
   TemporaryFolder();

@@ -5,10 +5,12 @@
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
+#include <process.h>
 #else
 #include <unistd.h>
 #endif
 
+#include <atomic>
 #include <bit>
 #include <chrono>
 #include <cmath>
@@ -16,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <iterator>
 #include <limits>
 #include <random>
@@ -31,11 +34,27 @@
 
 namespace {
 
+// A new file of this process's own that goes when it is closed. The tmpfile of Windows's C
+// runtime names its file in a folder that all processes share, and under Wine it failed now and
+// then with tests running side by side: there, a file named by the process in the temporary
+// folder ("D": removed when closed).
+std::FILE* temporaryFile() {
+#ifdef _WIN32
+  static std::atomic<unsigned> files{0};
+  const std::filesystem::path name =
+      std::filesystem::temp_directory_path() /
+      ("console-test-" + std::to_string(_getpid()) + "-" + std::to_string(files++) + ".tmp");
+  return _wfopen(name.c_str(), L"w+bD");
+#else
+  return std::tmpfile();
+#endif
+}
+
 // The bytes of `text` in a temporary file that goes when it is closed, to read from the start
 // by its file descriptor, as the reader reads a data file.
 class Source {
  public:
-  explicit Source(const std::string& text) : file_(std::tmpfile()) {
+  explicit Source(const std::string& text) : file_(temporaryFile()) {
     EXPECT_NE(file_, nullptr);
     EXPECT_EQ(std::fwrite(text.data(), 1, text.size(), file_), text.size());
     EXPECT_EQ(std::fflush(file_), 0);

@@ -3,7 +3,8 @@
 # its name, Architecture and Depends lines, that lintian finds no error and no warning, that it
 # holds the programs built for that machine, the man pages (English and Hungarian) and the
 # documentation, and that the unpacked programs run under qemu-user and answer as they do here
-# (the checker of students' programs with them: built for that machine, its man pages, it starts).
+# (the checker of students' programs with them: built for that machine, its man pages, it passes
+# a model).
 # Usage: tests/deb-foreign.sh arm64|armhf
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -46,11 +47,23 @@ expect() {  # expect PROGRAM INPUT LINE: the unpacked PROGRAM writes LINE for IN
   fi
 }
 expect_answers "$work/usr/share/doc/data-exercises/examples" /
-# The checker starts and answers; under qemu-user it cannot start the foreign models by itself
-# (no binfmt here), so its checks run in its tests instead, natively and through Wine.
 version=$("$qemu" -L "/usr/$triplet" "$work/usr/bin/check-exercise" --version | head -n1)
 [ "$version" = "check-exercise (data-exercises) $(dpkg-deb -f "$deb" Version)" ] ||
   fail "check-exercise --version wrote '$version'"
+# The checker passes a model checked against itself. Under qemu-user it cannot start the foreign
+# models by itself (no binfmt here), but it can start a script of this machine: a copy of it,
+# beside scripts named as the programs that run the unpacked ones under qemu-user.
+mkdir "$work/checker"
+cp "$work/usr/bin/check-exercise" "$work/checker/"
+for program in "${programs[@]}"; do
+  printf '#!/bin/sh\nexec %s -L /usr/%s %s "$@"\n' "$qemu" "$triplet" "$work/usr/bin/$program" \
+    > "$work/checker/$program"
+  chmod +x "$work/checker/$program"
+done
+if ! (cd / && PATH="$work/checker:$PATH" "$qemu" -L "/usr/$triplet" "$work/checker/check-exercise" \
+  prime-test prime-test < /dev/null) | grep -qE '^prime-test: ([0-9]+)/\1 eset rendben$'; then
+  fail "check-exercise did not pass the model"
+fi
 
 [ "$failed" = 0 ] && echo "deb-foreign: $(basename "$deb") holds $arch programs, which run"
 exit "$failed"

@@ -25,7 +25,21 @@ work=$(mktemp -d)
 # A prefix of its own. No Mono or Gecko to offer, and no menu entries for this machine's desktop.
 export WINEPREFIX=$work/prefix WINEDEBUG=-all LC_ALL=C.UTF-8
 export WINEDLLOVERRIDES='mscoree,mshtml=;winemenubuilder.exe=d'
-trap '"$wineserver" -k 2> /dev/null || true; rm -rf "$work"' EXIT
+room() { df -h --output=avail "$work" | tail -n1 | tr -d ' '; }  # the room left on $work's disk
+# At the end, the server stopped and the work removed; after a failure, or a step that the
+# script cannot go on from (a full disk stops it), first the room left and what Wine said.
+ended=
+finish() {
+  local status=$?
+  if [ "$status" != 0 ]; then
+    [ -n "$ended" ] || echo "msi: stopped before its end with status $status" >&2
+    echo "msi: $(room) left on the disk; what Wine wrote on standard error:" >&2
+    cat "$work/wine.log" >&2 || true
+  fi
+  "$wineserver" -k 2> /dev/null || true
+  rm -rf "$work"
+}
+trap finish EXIT
 drive=$WINEPREFIX/drive_c
 installed=$drive/${folder#C:\\}
 installed=${installed//\\//}
@@ -71,13 +85,49 @@ run() {
   "$wine" "$@" 2>> "$work/wine.log"
   "$wineserver" -w
 }
-install() {  # install VERB FILE: msiexec VERB FILE /qn, in FILE's folder, as IT would type it
-  (cd "$(dirname "$2")" && run msiexec "$1" "$(basename "$2")" /qn) || fail "msiexec $1 $2 failed"
+work_windows="Z:${work//\//\\}"  # $work as Wine's programs name it
+# install VERB FILE: msiexec VERB FILE /qn, in FILE's folder, as IT would type it, with its log.
+# The step has ended when msiexec has returned and every process of the prefix has ended, the
+# server too, which then saves the registry into its files. It has done its work if msiexec's
+# status is 0 and its log ends the INSTALL action (which removing runs too) with "Return value 1";
+# else the log's lines that say why are shown: the actions that failed ("Return value 3") with
+# what came before them, the errors, and the log's end.
+installs=0
+install() {
+  local log status=0
+  installs=$((installs + 1))
+  log=msiexec-$installs.log
+  (cd "$(dirname "$2")" &&
+    "$wine" msiexec "$1" "$(basename "$2")" /qn '/l*v' "$work_windows\\$log" 2>> "$work/wine.log") ||
+    status=$?
+  "$wineserver" -w
+  log=$work/$log
+  if [ "$status" = 0 ] && grep -a 'Action ended [0-9:]*: INSTALL\.' "$log" 2> /dev/null |
+    tail -n1 | grep -q 'Return value 1\.'; then
+    return 0
+  fi
+  fail "msiexec $1 $2 ended with status $status, with $(room) left on the disk; its log:"
+  if [ ! -s "$log" ]; then
+    echo "msi: (none written)" >&2
+    return 0
+  fi
+  # In the package's code page; what is not in it is left out. Nothing is written on the disk,
+  # which may be full.
+  local text
+  text=$(iconv -c -f CP1250 -t UTF-8 "$log" | tr -d '\r') || true
+  {
+    echo "--- the actions that failed, with the lines before them:"
+    printf '%s\n' "$text" | grep -n -B 12 'Return value 3\.' | tail -n 60 || true
+    echo "--- the errors:"
+    printf '%s\n' "$text" | grep -n -iE 'error|fail|could not|cannot' | tail -n 20 || true
+    echo "--- its end:"
+    printf '%s\n' "$text" | tail -n 15
+  } >&2
 }
 # The entries of "Programs and Features", as a .reg file in UTF-8.
 entries() {
   run reg export 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall' \
-    "Z:${work//\//\\}\\uninstall.reg" /y > /dev/null
+    "$work_windows\\uninstall.reg" /y > /dev/null
   iconv -f UTF-16 -t UTF-8 "$work/uninstall.reg" | tr -d '\r'
 }
 # The system's PATH. Wine leaves the semicolon before a part that it removes, which Windows
@@ -314,10 +364,6 @@ traces after
 path_after=$(path)
 [ "$path_after" = "$path_before" ] || fail "PATH is left as $path_after"
 
-if [ "$failed" = 0 ]; then
-  echo "msi: $(basename "$msi") installs, upgrades, runs and uninstalls"
-else
-  echo "msi: what Wine wrote on standard error:" >&2
-  cat "$work/wine.log" >&2
-fi
-exit "$failed"
+ended=1
+# The script's status is this line's: 1 after a failure.
+[ "$failed" = 0 ] && echo "msi: $(basename "$msi") installs, upgrades, runs and uninstalls"

@@ -6,9 +6,11 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -40,10 +42,19 @@ struct Checked {
   fs::path cases;  // the temporary folder that held the cases' folders
 };
 
+// Under qemu-user the checker is started through the emulator, as a program run there cannot
+// start another of its processor by itself; the programs that the checker starts are scripts of
+// this machine that run theirs through it (check-tests.cmake).
 Checked checker(std::vector<std::string> args, const check::TemporaryFolder& folder) {
   args.insert(args.begin(), kChecker.string());
+#ifdef CHECKER_EMULATOR
+  std::istringstream emulator(CHECKER_EMULATOR);
+  std::vector<std::string> words;
+  for (std::string word; emulator >> word;) words.push_back(word);
+  args.insert(args.begin(), words.begin(), words.end());
+#endif
   check::Limits limits;
-  limits.time = std::chrono::minutes(4);
+  limits.time = std::chrono::minutes(30);  // only a hang's end, on one core of a busy machine too
   limits.outputBytes = 64 << 20;
   limits.memoryBytes = std::uint64_t{1} << 40;  // the checker and all it runs at once
   Checked checked;
@@ -55,15 +66,25 @@ Checked checker(std::vector<std::string> args, const check::TemporaryFolder& fol
 }
 
 // Where the checker started from here makes its temporary folders: `folder`, or with nullptr
-// the system's own again.
+// where this test makes its own again.
 void temporaryFolderIn(const char* folder) {
 #ifdef _WIN32
-  _putenv_s("TMP", folder != nullptr ? folder : "");
+  constexpr const char* kVariable = "TMP";
+#else
+  constexpr const char* kVariable = "TMPDIR";
+#endif
+  static const std::optional<std::string> own = []() -> std::optional<std::string> {
+    const char* given = std::getenv(kVariable);
+    return given != nullptr ? std::optional<std::string>(given) : std::nullopt;
+  }();
+  if (folder == nullptr && own) folder = own->c_str();
+#ifdef _WIN32
+  _putenv_s(kVariable, folder != nullptr ? folder : "");
 #else
   if (folder != nullptr) {
-    setenv("TMPDIR", folder, 1);
+    setenv(kVariable, folder, 1);
   } else {
-    unsetenv("TMPDIR");
+    unsetenv(kVariable);
   }
 #endif
 }
@@ -184,6 +205,15 @@ const char* const kSquareHint = "";
 const char* const kSquareHint = "négyzetével";
 #endif
 
+// No program of the frost-days class waits out its time limit, which only guards against a
+// fault. Under qemu-user a careful solution that reads a million numbers by the C++ library
+// takes seconds (about 4 s alone, the model 0.2 s), which a busy machine stretches further.
+#ifdef CHECKER_EMULATOR
+const char* const kFrostDaysLimit = "120";
+#else
+const char* const kFrostDaysLimit = "30";
+#endif
+
 TEST(Students, RaceLedger) {
   const Checked& checked = classChecked("race-ledger", "30");
   EXPECT_EQ(checked.run.ending, check::Ending::exited);
@@ -211,7 +241,7 @@ TEST(Students, RaceLedger) {
 }
 
 TEST(Students, FrostDays) {
-  const Checked& checked = classChecked("frost-days", "30");
+  const Checked& checked = classChecked("frost-days", kFrostDaysLimit);
   const Json report = json::Parser(checked.json).document();
   EXPECT_EQ(names(report), (std::vector<std::string>{"elso-legmelegebb", "gondos", "ket-tizedes"}));
   expectRows(report,
@@ -260,7 +290,7 @@ void expectCounted(const Json& s) {
 
 // Every submission's counts as the JSON gives them: passed never above total, total the cases.
 TEST(Students, CountsInTheirShape) {
-  const Json report = json::Parser(classChecked("frost-days", "30").json).document();
+  const Json report = json::Parser(classChecked("frost-days", kFrostDaysLimit).json).document();
   EXPECT_EQ(report.keys(), (std::vector<std::string>{"program", "seed", "submissions"}));
   EXPECT_EQ(report["program"].text, "frost-days");
   EXPECT_EQ(report["seed"].text, "7");
@@ -269,14 +299,14 @@ TEST(Students, CountsInTheirShape) {
 
 // A case that did not pass is a folder to replay by hand.
 TEST(Students, KeepsWhatFailedToReplay) {
-  const fs::path kept =
-      classChecked("frost-days", "30").keep / ("elso-legmelegebb" + kExe) / "exercise-file-example";
+  const fs::path kept = classChecked("frost-days", kFrostDaysLimit).keep /
+                        ("elso-legmelegebb" + kExe) / "exercise-file-example";
   EXPECT_EQ(slurp(kept / "bemenet.txt"), "f\nadatok.txt\nn\n");
   EXPECT_EQ(slurp(kept / "adatok.txt"), "4\n-3.5\n-1\n2\n-1\n");
   EXPECT_NE(slurp(kept / "vart-kimenet.txt").find("napja: 4."), std::string::npos);
   EXPECT_NE(slurp(kept / "kapott-kimenet.txt").find("napja: 2."), std::string::npos);
   EXPECT_NE(slurp(kept / "ujrajatszas.txt").find("< bemenet.txt"), std::string::npos);
-  EXPECT_FALSE(fs::exists(classChecked("frost-days", "30").keep / ("gondos" + kExe) /
+  EXPECT_FALSE(fs::exists(classChecked("frost-days", kFrostDaysLimit).keep / ("gondos" + kExe) /
                           "exercise-file-example"));
 }
 

@@ -7,10 +7,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -360,7 +362,10 @@ TEST(Run, ScriptsRunByTheirInterpreter) {
 }
 
 TEST(WriteText, IntoAFileTheBytesAsTheyAre) {
-  std::FILE* file = std::tmpfile();
+  // In a folder of its own: the tmpfile of Windows's C runtime names its file in a folder that
+  // all processes share, and under Wine it failed now and then with tests running side by side.
+  const check::TemporaryFolder folder;
+  std::FILE* file = std::fopen((folder.path() / "szoveg.txt").string().c_str(), "w+b");
   ASSERT_NE(file, nullptr);
   EXPECT_FALSE(check::isTerminal(file));
   const std::string text =
@@ -444,7 +449,15 @@ TEST(Run, NoneLeftWhenTheCheckerIsKilled) {
 }
 #else
 TEST(Run, NoneLeftWhenTheCheckerIsInterruptedOrKilled) {
-  // The checker (the fixture in its checker mode) is running a sleeper when a signal comes.
+  // The checker (the fixture in its checker mode) is running a sleeper in a case's folder when a
+  // signal comes. Its temporary folders are made in one of this test's own.
+  const check::TemporaryFolder temporary;
+  const std::string variable = "TMPDIR=" + temporary.path().string();
+  std::vector<char*> environment{const_cast<char*>(variable.c_str())};
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    if (std::string_view(*entry).substr(0, 7) != "TMPDIR=") environment.push_back(*entry);
+  }
+  environment.push_back(nullptr);
   for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGKILL}) {
     const std::string marker = newMarker();
     // The checker is given the emulator, if any, to start its sleeper through.
@@ -457,7 +470,7 @@ TEST(Run, NoneLeftWhenTheCheckerIsInterruptedOrKilled) {
     argv.push_back(nullptr);
     const pid_t checker = fork();
     if (checker == 0) {
-      execvp(argv[0], argv.data());
+      execvpe(argv[0], argv.data(), environment.data());
       _exit(127);
     }
     // Once the sleeper runs: its arguments are "sleep" and the marker.
@@ -470,10 +483,14 @@ TEST(Run, NoneLeftWhenTheCheckerIsInterruptedOrKilled) {
       EXPECT_TRUE(WIFSIGNALED(status));
     } else {
       EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 130) << status;
-      // The programs ended before the checker did; its spawner follows it.
+      // The programs ended, and the cases' folders went, before the checker did; its spawner
+      // and its sweeper follow it.
       EXPECT_EQ(leftRunning(sleeper), 0);
+      EXPECT_TRUE(std::filesystem::is_empty(temporary.path())) << signal;
     }
     EXPECT_TRUE(noneLeft([&] { return leftRunning(marker); })) << signal;
+    // Killed, the checker leaves its folders to its sweeper, which has ended by now.
+    EXPECT_TRUE(std::filesystem::is_empty(temporary.path())) << signal;
   }
 }
 #endif

@@ -37,7 +37,9 @@ foreach(student IN LISTS STUDENTS)
   endif()
   list(APPEND STUDENT_TARGETS ${target})
 endforeach()
+# The students' scripts, in STUDENT_SCRIPTS.
+set(STUDENT_SCRIPTS)
 if(NOT WIN32)
-  configure_file(${CMAKE_CURRENT_LIST_DIR}/students/race-ledger.py
-                 ${STUDENTS_DIR}/race-ledger/gondos-python.py COPYONLY)
+  set(STUDENT_SCRIPTS ${STUDENTS_DIR}/race-ledger/gondos-python.py)
+  configure_file(${CMAKE_CURRENT_LIST_DIR}/students/race-ledger.py ${STUDENT_SCRIPTS} COPYONLY)
 endif()
