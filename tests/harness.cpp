@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
+#include <sys/personality.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -193,6 +194,14 @@ class Process {
       if (options.openFileLimit != 0) {
         const rlimit limit{options.openFileLimit, options.openFileLimit};
         ::setrlimit(RLIMIT_NOFILE, &limit);
+      }
+      // Wine maps a page of its own at a fixed address (0x7FFE0000) as it starts, and the heap of
+      // its loader, which the kernel puts anywhere in the gigabyte above the loader, now and then
+      // lies there: the program then ends with status 1 before it starts, having written
+      // nothing. With the layout left unrandomized, as `setarch -R` leaves it, the heap starts
+      // right after the loader, and so it does in the processes that Wine starts for it.
+      if (kRunner == Runner::kWine) {
+        ::personality(static_cast<unsigned long>(::personality(0xffffffff)) | ADDR_NO_RANDOMIZE);
       }
       ::execve(argv.front(), argv.data(), envp.data());
       ::_exit(127);
