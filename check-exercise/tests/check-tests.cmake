@@ -65,11 +65,8 @@ if(CMAKE_CROSSCOMPILING AND NOT WIN32)
 endif()
 target_compile_definitions(check-tests PRIVATE CHECKER="${checker}" STUDENTS_DIR="${students}")
 if(WIN32)
-  find_program(WINE NAMES wine64 wine PATHS /usr/lib/wine REQUIRED)
   target_link_options(check-tests PRIVATE -static)
-  add_test(NAME wine.check-tests COMMAND ${CMAKE_COMMAND} -E env
-           WINEPREFIX=${PROJECT_BINARY_DIR}/tests/wine/prefix WINEDEBUG=-all
-           ${WINE} $<TARGET_FILE:check-tests>)
+  add_test(NAME wine.check-tests COMMAND ${WINE_SESSION} $<TARGET_FILE:check-tests>)
   set_tests_properties(wine.check-tests PROPERTIES FIXTURES_REQUIRED wine)
   set(check_tests wine.check-tests)
 elseif(CMAKE_CROSSCOMPILING)

@@ -20,10 +20,7 @@ if(WIN32)
   # transcript tests.
   target_link_options(process-fixture PRIVATE -static)
   target_link_options(process-tests PRIVATE -static)
-  find_program(WINE NAMES wine64 wine PATHS /usr/lib/wine REQUIRED)
-  add_test(NAME wine.process-tests COMMAND ${CMAKE_COMMAND} -E env
-           WINEPREFIX=${CMAKE_BINARY_DIR}/tests/wine/prefix WINEDEBUG=-all
-           ${WINE} $<TARGET_FILE:process-tests>)
+  add_test(NAME wine.process-tests COMMAND ${WINE_SESSION} $<TARGET_FILE:process-tests>)
   set_tests_properties(wine.process-tests PROPERTIES FIXTURES_REQUIRED wine)
 elseif(CMAKE_CROSSCOMPILING)
   # Under qemu-user, which the tests are run by: the fixture is started through it.
