@@ -809,39 +809,25 @@ void onInterrupt(int /*signal*/) {
   ::_exit(130);
 }
 
-// Removes every entry of the folder open as `folder`, giving each folder below it the rights to
-// be emptied first, since the program may have taken them away; symbolic links are removed, never
-// followed. Closes `folder`.
-void emptyFolder(int folder) {
-  DIR* listing = ::fdopendir(folder);
-  if (listing == nullptr) {
-    ::close(folder);
-    return;
+// Gives `folder` and every folder below it back the rights to be emptied, which the program may
+// have taken away; symbolic links are not followed.
+void makeRemovable(const std::filesystem::path& folder) {
+  std::error_code error;
+  ::chmod(folder.c_str(), S_IRWXU);
+  for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end;
+       entry.increment(error)) {
+    if (entry->symlink_status(error).type() == std::filesystem::file_type::directory) {
+      makeRemovable(entry->path());
+    }
   }
-  std::vector<std::string> folders;
-  while (const dirent* entry = ::readdir(listing)) {
-    const std::string_view name = entry->d_name;
-    if (name == "." || name == "..") continue;
-    if (entry->d_type != DT_DIR && ::unlinkat(folder, entry->d_name, 0) == 0) continue;
-    if (entry->d_type == DT_DIR || errno == EISDIR) folders.emplace_back(name);
-  }
-  for (const std::string& name : folders) {
-    ::fchmodat(folder, name.c_str(), S_IRWXU, 0);
-    const int inside =
-        ::openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (inside >= 0) emptyFolder(inside);
-    ::unlinkat(folder, name.c_str(), AT_REMOVEDIR);
-  }
-  ::closedir(listing);
 }
 
-// Removes `folder` with all in it, read-only files and folders too.
+// Removes `folder` with all in it, read-only files and folders too. (The C++ library lists
+// folders with the 64-bit calls on a 32-bit system too, where readdir fails on a large offset.)
 void removeTree(const std::filesystem::path& folder) {
-  // The program may have taken the rights to its folder away: given back, emptied, removed.
-  ::chmod(folder.c_str(), S_IRWXU);
-  const int opened = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (opened >= 0) emptyFolder(opened);
-  ::rmdir(folder.c_str());
+  makeRemovable(folder);
+  std::error_code error;
+  std::filesystem::remove_all(folder, error);
 }
 
 // Where the cases' folders are made: the folder that TMPDIR (or TMP, TEMP, TEMPDIR) names when
